@@ -1,0 +1,282 @@
+#include "app/Driver.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/Script.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/settings/Settings.h"
+#include "platform/time/Time.h"
+
+#ifndef PF_DEFAULT_CONTENT
+#define PF_DEFAULT_CONTENT "content"
+#endif
+#ifndef PF_DEFAULT_ASSETS
+#define PF_DEFAULT_ASSETS ""
+#endif
+#ifndef PF_VERSION
+#define PF_VERSION "1.26"
+#endif
+
+namespace pf::app {
+
+using nlohmann::json;
+
+namespace {
+
+Status fail(const std::string& what) { return Error{what}; }
+
+Status checkButton(const json& v) {
+    if (!v.is_string() || (v != "Fire1" && v != "Fire2" && v != "Back"))
+        return fail("expected \"Fire1\", \"Fire2\" or \"Back\"");
+    return {};
+}
+
+bool writeDump(const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << Engine::get().dump().dump(1) << '\n';
+    if (!out) {
+        log::error(path + ": the dump could not be written");
+        return false;
+    }
+    return true;
+}
+
+// The per-frame duration that a script set for a frame, if any.
+std::map<std::int64_t, float>& scriptedDt() {
+    static std::map<std::int64_t, float> m;
+    return m;
+}
+
+void registerCoreActions() {
+    auto& a = ScriptActions::get();
+    a.add("down", {checkButton, [](const json& v) { Input::get().setButton(v.get<std::string>(), true); }});
+    a.add("up", {checkButton, [](const json& v) { Input::get().setButton(v.get<std::string>(), false); }});
+    a.add("axis", {[](const json& v) -> Status {
+                       if (!v.is_object() || v.empty()) return fail("expected {\"Vertical\": value}");
+                       for (auto& [k, x] : v.items())
+                           if (!x.is_number()) return fail("\"" + k + "\": expected a number from -1 to 1");
+                       return {};
+                   },
+                   [](const json& v) {
+                       for (auto& [k, x] : v.items()) Input::get().setAxis(k, x.get<float>());
+                   }});
+    a.add("app", {[](const json& v) -> Status {
+                      if (!v.is_string() || (v != "pause" && v != "resume" && v != "quit"))
+                          return fail("expected \"pause\", \"resume\" or \"quit\"");
+                      return {};
+                  },
+                  [](const json& v) {
+                      if (v == "pause") Engine::get().appPause(true);
+                      if (v == "resume") Engine::get().appPause(false);
+                      if (v == "quit") Engine::get().quit();
+                  }});
+    a.add("send", {[](const json& v) -> Status {
+                       if (!v.is_string()) return fail("expected \"object:Type.Message\"");
+                       const std::string s = v.get<std::string>();
+                       auto colon = s.rfind(':');
+                       auto dot = s.rfind('.');
+                       if (colon == std::string::npos || dot == std::string::npos || dot < colon)
+                           return fail("expected \"object:Type.Message\"");
+                       return {};
+                   },
+                   [](const json& v) {
+                       const std::string s = v.get<std::string>();
+                       auto colon = s.rfind(':');
+                       auto dot = s.rfind('.');
+                       std::string objName = s.substr(0, colon);
+                       std::string type = s.substr(colon + 1, dot - colon - 1);
+                       std::string msg = s.substr(dot + 1);
+                       Object* o = objName.find('/') != std::string::npos ? world().findPath(objName, true)
+                                                                          : world().find(objName, true);
+                       if (!o) {
+                           log::error("send " + s + ": no object \"" + objName + "\"");
+                           return;
+                       }
+                       if (!world().send(*o, type, msg)) log::error("send " + s + ": no such component or message");
+                   }});
+    a.add("dump", {[](const json& v) -> Status {
+                       if (!v.is_string() || v.get<std::string>().empty()) return fail("expected a file name");
+                       return {};
+                   },
+                   [](const json& v) { writeDump(v.get<std::string>()); }});
+    a.add("dt", {[](const json& v) -> Status {
+                     if (!v.is_number() || v.get<double>() <= 0.0 || v.get<double>() > 10.0)
+                         return fail("expected a frame duration in seconds (0 to 10)");
+                     return {};
+                 },
+                 [](const json&) {}});
+    a.add("seed", {[](const json& v) -> Status {
+                       if (!v.is_number_unsigned()) return fail("expected a whole number");
+                       return {};
+                   },
+                   [](const json& v) { random::seed(v.get<std::uint64_t>()); }});
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& argsIn) {
+    CLI::App cli{"Piecefall: a physics puzzle with black and white pieces and a few bombs", "piecefall"};
+    bool headless = false;
+    bool version = false;
+    std::string dataDir, contentDir = PF_DEFAULT_CONTENT, input, dump, screenshot, size = "1280x720", language,
+                         record;
+    int scene = -1;
+    long long frames = -1;
+    double seconds = -1.0, dt = 1.0 / 60.0;
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    cli.add_flag("--headless", headless, "no window and no audio device; fixed frame time");
+    cli.add_option("--data-dir", dataDir, "folder of settings.json (default: the per-user data folder)");
+    cli.add_option("--content", contentDir, "content folder");
+    cli.add_option("--scene", scene, "build index to load first")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", frames, "quit after N frames")->check(CLI::PositiveNumber);
+    cli.add_option("--seconds", seconds, "quit after T seconds of unscaled time")->check(CLI::PositiveNumber);
+    cli.add_option("--dt", dt, "frame time of headless runs in seconds")->check(CLI::Range(1e-4, 1.0));
+    cli.add_option("--input", input, "input script (JSON lines)");
+    cli.add_option("--dump", dump, "write the state as JSON at exit");
+    cli.add_option("--screenshot", screenshot, "write a PNG of the last frame");
+    cli.add_option("--size", size, "window size WxH");
+    cli.add_option("--language", language, "language name, e.g. German");
+    cli.add_option("--seed", seed, "random seed")->each([&](const std::string&) { seedGiven = true; });
+    cli.add_option("--record", record, "write the session as an input script");
+    cli.add_flag("--version", version, "print the version and exit");
+
+    std::vector<std::string> args(argsIn.rbegin(), argsIn.rend());
+    try {
+        cli.parse(args);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << cli.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "piecefall: %s\n", e.what());
+        return 2;
+    }
+    if (version) {
+        std::printf("%s\n", PF_VERSION);
+        return 0;
+    }
+    int width = 0, height = 0;
+    char x = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d", &width, &x, &height) != 3 || x != 'x' || width < 16 || height < 16 ||
+        width > 16384 || height > 16384) {
+        std::fprintf(stderr, "piecefall: --size %s: expected WxH, e.g. 1280x720\n", size.c_str());
+        return 2;
+    }
+
+    registerCoreActions();
+    std::vector<ScriptAction> script;
+    if (!input.empty()) {
+        auto text = content::readText(input);
+        if (!text) {
+            std::fprintf(stderr, "piecefall: %s\n", text.error().c_str());
+            return 2;
+        }
+        auto parsed = parseScript(text.value(), input);
+        if (!parsed) {
+            std::fprintf(stderr, "piecefall: %s\n", parsed.error().c_str());
+            return 2;
+        }
+        script = std::move(parsed.value());
+    }
+    scriptedDt().clear();
+    for (auto& a : script) {
+        if (a.kind == "dt") scriptedDt()[a.frame] = a.value.get<float>();
+        if (a.kind == "seed" && a.frame == 0 && !seedGiven) {
+            seed = a.value.get<std::uint64_t>();
+            seedGiven = true;
+        }
+    }
+    if (!seedGiven) seed = headless ? 1 : static_cast<std::uint64_t>(
+                                              std::chrono::steady_clock::now().time_since_epoch().count());
+
+    EngineConfig cfg;
+    cfg.headless = headless;
+    cfg.contentDir = contentDir;
+    cfg.assetsDir = PF_DEFAULT_ASSETS;
+    cfg.width = width;
+    cfg.height = height;
+    cfg.seed = seed;
+    cfg.language = language;
+    cfg.version = PF_VERSION;
+    cfg.screenshot = screenshot;
+    cfg.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
+
+    Engine& engine = Engine::get();
+    engine.reset();
+    log::setQuiet(false);
+    content::setRoots({cfg.contentDir, cfg.assetsDir});
+    auto& scenes = SceneManager::get();
+    if (Status s = scenes.loadBuildList(); !s) {
+        std::fprintf(stderr, "piecefall: %s\n", s.error().c_str());
+        return 2;
+    }
+    if (scene >= scenes.sceneCount()) {
+        std::fprintf(stderr, "piecefall: --scene %d: the build list has %d scenes\n", scene, scenes.sceneCount());
+        return 2;
+    }
+    Settings::get().open(cfg.dataDir);
+    engine.init(cfg);
+    if (!engine.initError().empty()) {
+        std::fprintf(stderr, "piecefall: %s\n", engine.initError().c_str());
+        return 2;
+    }
+    if (!record.empty()) {
+        Recorder::get().start(record);
+        Recorder::get().record(0, "seed", seed);
+    }
+    if (Status s = scenes.loadNow(scene < 0 ? 0 : scene); !s) {
+        std::fprintf(stderr, "piecefall: %s\n", s.error().c_str());
+        engine.shutdown();
+        return 2;
+    }
+
+    std::size_t next = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!engine.finished()) {
+        const std::int64_t f = time().frame;
+        while (next < script.size() && script[next].frame <= f) {
+            const auto& a = script[next++];
+            if (a.kind == "dt" || a.kind == "seed") continue;
+            if (const auto* h = ScriptActions::get().find(a.kind)) h->apply(a.value);
+        }
+        float frameDt = static_cast<float>(dt);
+        if (auto it = scriptedDt().find(f); it != scriptedDt().end()) {
+            frameDt = it->second;
+        } else if (!headless) {
+            // Windowed: pace to the target frame rate and use the real duration.
+            const double target = 1.0 / std::max(1, time().targetFrameRate);
+            auto now = std::chrono::steady_clock::now();
+            double elapsed = std::chrono::duration<double>(now - last).count();
+            if (elapsed < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - elapsed));
+            now = std::chrono::steady_clock::now();
+            frameDt = static_cast<float>(std::min(0.1, std::chrono::duration<double>(now - last).count()));
+            if (f == 0) frameDt = static_cast<float>(target);
+            last = now;
+        }
+        if (Recorder::get().active() && !headless) Recorder::get().record(f, "dt", frameDt);
+        const bool lastFrame = (frames > 0 && f + 1 >= frames) ||
+                               (seconds > 0 && time().unscaledTime + frameDt >= seconds - 1e-9);
+        engine.setLastFrame(lastFrame);
+        engine.frame(frameDt);
+        if (lastFrame) engine.finish();
+    }
+    Recorder::get().stop();
+    int status = 0;
+    if (!dump.empty() && !writeDump(dump)) status = 1;
+    engine.shutdown();
+    return status;
+}
+
+}  // namespace pf::app

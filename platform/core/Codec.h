@@ -1,0 +1,246 @@
+// JSON conversion of component fields. Each field type has a Codec<T> with read (content to
+// value, with a message saying what was expected) and write (value to dump). References to
+// objects and components are paths resolved after the whole scene or template exists.
+#pragma once
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Result.h"
+
+namespace pf {
+
+using nlohmann::json;
+using Color = glm::vec4;
+
+class Object;
+class Component;
+
+// What a loader knows while reading one instantiation (a scene file or a template copy).
+struct LoadContext {
+    std::string file;                       // for error lines
+    std::vector<Object*> roots;             // objects of this instantiation; paths try these first
+    std::vector<std::function<Status()>> fixups;  // reference resolution, run after creation
+    std::string where;                      // "objects[3] \"blast\" / js_Click: field \"radius\""
+    Object* resolvePath(const std::string& path) const;
+};
+
+inline Error expected(const std::string& what) { return Error{"expected " + what}; }
+
+template <class T>
+struct Codec;
+
+template <>
+struct Codec<bool> {
+    static constexpr bool isValue = true;
+    static Status read(const json& j, bool& v, LoadContext&) {
+        if (!j.is_boolean()) return expected("true or false");
+        v = j.get<bool>();
+        return {};
+    }
+    static json write(bool v) { return v; }
+};
+
+template <>
+struct Codec<int> {
+    static constexpr bool isValue = true;
+    static Status read(const json& j, int& v, LoadContext&) {
+        if (!j.is_number_integer()) return expected("an integer");
+        v = j.get<int>();
+        return {};
+    }
+    static json write(int v) { return v; }
+};
+
+template <>
+struct Codec<float> {
+    static constexpr bool isValue = true;
+    static Status read(const json& j, float& v, LoadContext&) {
+        if (!j.is_number()) return expected("a number");
+        v = j.get<float>();
+        return {};
+    }
+    static json write(float v) { return v; }
+};
+
+template <>
+struct Codec<std::string> {
+    static constexpr bool isValue = true;
+    static Status read(const json& j, std::string& v, LoadContext&) {
+        if (!j.is_string()) return expected("a string");
+        v = j.get<std::string>();
+        return {};
+    }
+    static json write(const std::string& v) { return v; }
+};
+
+template <int N>
+struct VecCodec {
+    template <class V>
+    static Status read(const json& j, V& v, LoadContext&) {
+        if (!j.is_array() || j.size() != N) return expected("an array of " + std::to_string(N) + " numbers");
+        for (int i = 0; i < N; ++i) {
+            if (!j[i].is_number()) return expected("an array of " + std::to_string(N) + " numbers");
+            v[i] = j[i].get<float>();
+        }
+        return {};
+    }
+    template <class V>
+    static json write(const V& v) {
+        json a = json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+};
+template <>
+struct Codec<glm::vec2> : VecCodec<2> {
+    static constexpr bool isValue = true;
+};
+template <>
+struct Codec<glm::vec3> : VecCodec<3> {
+    static constexpr bool isValue = true;
+};
+// Colours: [r, g, b, a] from 0 to 1; [r, g, b] means opaque.
+template <>
+struct Codec<glm::vec4> {
+    static constexpr bool isValue = true;
+    static Status read(const json& j, glm::vec4& v, LoadContext&) {
+        if (!j.is_array() || (j.size() != 4 && j.size() != 3)) return expected("a colour [r, g, b, a]");
+        v.a = 1.0f;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_number()) return expected("a colour [r, g, b, a]");
+            v[static_cast<int>(i)] = j[i].get<float>();
+        }
+        return {};
+    }
+    static json write(const glm::vec4& v) { return VecCodec<4>::write(v); }
+};
+
+std::string objectPathOf(ObjectId id);  // "" when dead
+
+template <>
+struct Codec<ObjRef> {
+    static constexpr bool isValue = false;
+    static Status read(const json& j, ObjRef& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v = ObjRef();
+            return {};
+        }
+        if (!j.is_string()) return expected("an object path");
+        std::string path = j.get<std::string>();
+        ObjRef* target = &v;
+        std::string where = ctx.where;
+        LoadContext* c = &ctx;
+        ctx.fixups.push_back([target, path, where, c]() -> Status {
+            Object* o = c->resolvePath(path);
+            if (!o) return Error{where + ": no object \"" + path + "\""};
+            *target = ObjRef(o);
+            return {};
+        });
+        return {};
+    }
+    static json write(const ObjRef& v) {
+        if (!v) return nullptr;
+        return objectPathOf(v.id());
+    }
+};
+
+// A reference to a component: the path of its object; the first component of type T there.
+Component* findComponentOf(Object& obj, const std::function<bool(Component*)>& match);
+template <class T>
+struct Codec<Ref<T>> {
+    static constexpr bool isValue = false;
+    static Status read(const json& j, Ref<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v = Ref<T>();
+            return {};
+        }
+        if (!j.is_string()) return expected("an object path");
+        std::string path = j.get<std::string>();
+        Ref<T>* target = &v;
+        std::string where = ctx.where;
+        LoadContext* c = &ctx;
+        ctx.fixups.push_back([target, path, where, c]() -> Status {
+            Object* o = c->resolvePath(path);
+            if (!o) return Error{where + ": no object \"" + path + "\""};
+            auto* comp = findComponentOf(*o, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
+            if (!comp) return Error{where + ": object \"" + path + "\" has no component of the expected kind"};
+            *target = Ref<T>(dynamic_cast<T*>(comp));
+            return {};
+        });
+        return {};
+    }
+    static json write(const Ref<T>& v) {
+        if (!v) return nullptr;
+        return objectPathOf(v.ownerId());
+    }
+};
+
+template <class E>
+struct Codec<std::vector<E>> {
+    static constexpr bool isValue = Codec<E>::isValue;
+    static Status read(const json& j, std::vector<E>& v, LoadContext& ctx) {
+        if (!j.is_array()) return expected("an array");
+        v.clear();
+        v.resize(j.size());  // sized first: fixups keep pointers to the elements
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            Status s = Codec<E>::read(j[i], v[i], ctx);
+            if (!s) return Error{"[" + std::to_string(i) + "]: " + s.error()};
+        }
+        return {};
+    }
+    static json write(const std::vector<E>& v) {
+        json a = json::array();
+        for (auto& e : v) a.push_back(Codec<E>::write(e));
+        return a;
+    }
+};
+
+// Shared content loaded by name (templates, clips, fonts, materials, skins, textures). Each
+// facility installs the loader for its asset kind; loads are cached by name.
+template <class T>
+struct AssetLoader {
+    static inline std::function<Result<std::shared_ptr<T>>(const std::string&)> load;
+    static inline std::string kind = "asset";
+};
+
+template <class T>
+struct Asset {
+    std::string name;
+    std::shared_ptr<T> ptr;
+    T* get() const { return ptr.get(); }
+    T* operator->() const { return ptr.get(); }
+    explicit operator bool() const { return ptr != nullptr; }
+    static Result<Asset> byName(const std::string& name) {
+        if (!AssetLoader<T>::load) return Error{"no loader for " + AssetLoader<T>::kind + " \"" + name + "\""};
+        auto r = AssetLoader<T>::load(name);
+        if (!r) return Error{r.error()};
+        return Asset{name, r.value()};
+    }
+};
+
+template <class T>
+struct Codec<Asset<T>> {
+    static constexpr bool isValue = false;
+    static Status read(const json& j, Asset<T>& v, LoadContext&) {
+        if (j.is_null()) {
+            v = Asset<T>();
+            return {};
+        }
+        if (!j.is_string()) return expected("the name of a " + AssetLoader<T>::kind);
+        auto r = Asset<T>::byName(j.get<std::string>());
+        if (!r) return Error{r.error()};
+        v = r.value();
+        return {};
+    }
+    static json write(const Asset<T>& v) {
+        if (!v.ptr) return nullptr;
+        return v.name;
+    }
+};
+
+}  // namespace pf

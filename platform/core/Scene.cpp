@@ -1,0 +1,474 @@
+#include "platform/core/Scene.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+
+namespace pf {
+
+namespace content {
+namespace {
+std::vector<std::string>& rootList() {
+    static std::vector<std::string> r{"content"};
+    return r;
+}
+}  // namespace
+void setRoots(std::vector<std::string> roots) { rootList() = std::move(roots); }
+const std::vector<std::string>& roots() { return rootList(); }
+
+std::string resolve(const std::string& name) {
+    namespace fs = std::filesystem;
+    // Content names stay inside the content roots.
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return {};
+    for (const auto& root : rootList()) {
+        fs::path p = fs::path(root) / name;
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec)) return p.string();
+    }
+    return {};
+}
+
+Result<std::string> readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Error{path + ": cannot be read"};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Result<json> readJson(const std::string& path) {
+    auto text = readText(path);
+    if (!text) return Error{text.error()};
+    json doc = json::parse(text.value(), nullptr, false);
+    if (doc.is_discarded()) {
+        // Parse again with exceptions for the position of the fault.
+        try {
+            json again = json::parse(text.value());
+            (void)again;
+        } catch (const json::parse_error& e) {
+            return Error{path + ": not valid JSON (byte " + std::to_string(e.byte) + ")"};
+        }
+        return Error{path + ": not valid JSON"};
+    }
+    return doc;
+}
+}  // namespace content
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+
+std::string describe(const json& obj, const std::string& where) {
+    std::string s = where;
+    if (obj.is_object() && obj.contains("name") && obj["name"].is_string())
+        s += " \"" + obj["name"].get<std::string>() + "\"";
+    return s;
+}
+
+Result<std::shared_ptr<Template>> loadTemplate(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<Template>> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    std::string path = content::resolve(name);
+    if (path.empty()) return Error{"template \"" + name + "\" not found in the content folder"};
+    auto doc = content::readJson(path);
+    if (!doc) return Error{doc.error()};
+    if (!doc.value().is_object() || !doc.value().contains("objects") || !doc.value()["objects"].is_array())
+        return Error{path + ": expected an object with an \"objects\" array"};
+    auto t = std::make_shared<Template>(Template{name, path, std::move(doc.value())});
+    cache[name] = t;
+    return t;
+}
+
+struct TemplateLoaderInstall {
+    TemplateLoaderInstall() {
+        AssetLoader<Template>::kind = "template";
+        AssetLoader<Template>::load = [](const std::string& n) -> Result<std::shared_ptr<Template>> {
+            return loadTemplate(n);
+        };
+    }
+} templateLoaderInstall;
+
+// Finds the object JSON at "A/B/C" among a list of object JSONs (for overrides).
+json* findJsonPath(json& objects, std::string_view path) {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (!objects.is_array()) return nullptr;
+    for (auto& o : objects) {
+        if (!o.is_object() || !o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>() != head)
+            continue;
+        if (rest.empty()) return &o;
+        if (!o.contains("children")) return nullptr;
+        return findJsonPath(o["children"], rest);
+    }
+    return nullptr;
+}
+
+// Applies {"path": {key: value, "components": {"Type": {field: value}}}} to a copy of objects.
+Status applyOverrides(json& objects, const json& overrides, const std::string& where) {
+    if (!overrides.is_object()) return Error{where + ": \"overrides\": expected an object of object paths"};
+    for (auto& [path, patch] : overrides.items()) {
+        json* target = findJsonPath(objects, path);
+        if (!target) return Error{where + ": \"overrides\": no object \"" + path + "\" in the template"};
+        if (!patch.is_object()) return Error{where + ": \"overrides\" \"" + path + "\": expected an object"};
+        for (auto& [key, value] : patch.items()) {
+            if (key != "components") {
+                (*target)[key] = value;
+                continue;
+            }
+            if (!value.is_object())
+                return Error{where + ": \"overrides\" \"" + path + "\": \"components\": expected {type: fields}"};
+            if (!target->contains("components")) (*target)["components"] = json::array();
+            json& comps = (*target)["components"];
+            if (!comps.is_array()) return Error{where + ": \"" + path + "\": \"components\" is not an array"};
+            for (auto& [type, fields] : value.items()) {
+                if (!fields.is_object())
+                    return Error{where + ": \"overrides\" \"" + path + "\" / " + type + ": expected an object of fields"};
+                json* comp = nullptr;
+                for (auto& c : comps)
+                    if (c.is_object() && c.value("type", "") == type) {
+                        comp = &c;
+                        break;
+                    }
+                if (!comp) {
+                    comps.push_back({{"type", type}, {"fields", json::object()}});
+                    comp = &comps.back();
+                }
+                if (!comp->contains("fields") || !(*comp)["fields"].is_object()) (*comp)["fields"] = json::object();
+                for (auto& [f, v] : fields.items()) (*comp)["fields"][f] = v;
+            }
+        }
+    }
+    return {};
+}
+
+class Builder {
+public:
+    Builder(LoadContext& ctx, Object* top) : ctx_(ctx), top_(top) {}
+
+    Status buildList(const json& doc, Object* parent, int depth) {
+        if (depth > kMaxDepth) return Error{ctx_.file + ": templates nest too deeply (include cycle?)"};
+        if (!doc.is_object()) return Error{ctx_.file + ": expected an object with \"objects\""};
+        for (auto& [key, v] : doc.items()) {
+            (void)v;
+            if (key != "objects" && key != "include" && key != "comment")
+                return Error{ctx_.file + ": unknown key \"" + key + "\" (expected \"objects\" or \"include\")"};
+        }
+        if (doc.contains("include")) {
+            const json& inc = doc["include"];
+            if (!inc.is_array()) return Error{ctx_.file + ": \"include\": expected an array"};
+            for (std::size_t i = 0; i < inc.size(); ++i) {
+                std::string where = ctx_.file + ": include[" + std::to_string(i) + "]";
+                const json& e = inc[i];
+                if (!e.is_object() || !e.contains("template") || !e["template"].is_string())
+                    return Error{where + ": expected {\"template\": name, \"overrides\": {...}}"};
+                auto t = loadTemplate(e["template"].get<std::string>());
+                if (!t) return Error{where + ": " + t.error()};
+                json objects = t.value()->doc["objects"];
+                if (e.contains("overrides")) {
+                    Status s = applyOverrides(objects, e["overrides"], where);
+                    if (!s) return s;
+                }
+                json sub = t.value()->doc;
+                sub["objects"] = objects;
+                std::string saved = ctx_.file;
+                ctx_.file = t.value()->file;
+                Status s = buildList(sub, parent, depth + 1);
+                ctx_.file = saved;
+                if (!s) return Error{where + ": " + s.error()};
+            }
+        }
+        if (doc.contains("objects")) {
+            const json& objs = doc["objects"];
+            if (!objs.is_array()) return Error{ctx_.file + ": \"objects\": expected an array"};
+            for (std::size_t i = 0; i < objs.size(); ++i) {
+                Object* made = nullptr;
+                Status s = buildObject(objs[i], parent, describe(objs[i], "objects[" + std::to_string(i) + "]"),
+                                       depth, &made);
+                if (!s) return s;
+            }
+        }
+        return {};
+    }
+
+    Status buildObject(const json& src, Object* parent, const std::string& where, int depth, Object** made) {
+        if (depth > kMaxDepth) return Error{ctx_.file + ": " + where + ": objects nest too deeply"};
+        if (!src.is_object()) return Error{ctx_.file + ": " + where + ": expected an object"};
+        json o = src;
+        if (o.contains("template")) {
+            if (!o["template"].is_string()) return Error{ctx_.file + ": " + where + ": \"template\": expected a name"};
+            auto t = loadTemplate(o["template"].get<std::string>());
+            if (!t) return Error{ctx_.file + ": " + where + ": " + t.error()};
+            json objects = t.value()->doc["objects"];
+            if (objects.size() != 1 || !objects[0].is_object())
+                return Error{t.value()->file + ": expected exactly one root object for use as an object template"};
+            if (o.contains("overrides")) {
+                // Override paths of an object template start below its root.
+                json wrapped = json::object();
+                for (auto& [p, patch] : o["overrides"].is_object() ? o["overrides"].items() : json::object().items()) {
+                    std::string full = objects[0].value("name", "");
+                    if (!p.empty() && p != ".") full += "/" + p;
+                    wrapped[full] = patch;
+                }
+                if (!o["overrides"].is_object())
+                    return Error{ctx_.file + ": " + where + ": \"overrides\": expected an object of object paths"};
+                Status s = applyOverrides(objects, wrapped, ctx_.file + ": " + where);
+                if (!s) return s;
+            }
+            json merged = objects[0];
+            for (auto& [k, v] : o.items())
+                if (k != "template" && k != "overrides") {
+                    if (k == "components" && merged.contains("components") && merged["components"].is_array() &&
+                        v.is_array()) {
+                        for (auto& c : v) merged["components"].push_back(c);
+                    } else if (k == "children" && merged.contains("children") && merged["children"].is_array() &&
+                               v.is_array()) {
+                        for (auto& c : v) merged["children"].push_back(c);
+                    } else {
+                        merged[k] = v;
+                    }
+                }
+            return buildObject(merged, parent, where, depth + 1, made);
+        }
+
+        std::string name = "Object";
+        if (o.contains("name")) {
+            if (!o["name"].is_string()) return Error{ctx_.file + ": " + where + ": \"name\": expected a string"};
+            name = o["name"].get<std::string>();
+        }
+        Object& obj = world().create(name, parent);
+        *made = &obj;
+        if (parent == top_) ctx_.roots.push_back(&obj);
+        const std::string at = ctx_.file + ": " + where;
+        for (auto& [key, value] : o.items()) {
+            Status s = readKey(obj, key, value, at, depth);
+            if (!s) return s;
+        }
+        return {};
+    }
+
+private:
+    Status readVec(const json& v, glm::vec3& out, const std::string& at, const std::string& key) {
+        Status s = Codec<glm::vec3>::read(v, out, ctx_);
+        if (!s) return Error{at + ": \"" + key + "\": " + s.error()};
+        return {};
+    }
+
+    Status readKey(Object& obj, const std::string& key, const json& value, const std::string& at, int depth) {
+        if (key == "name" || key == "comment") return {};
+        if (key == "tag") {
+            if (!value.is_string()) return Error{at + ": \"tag\": expected a string"};
+            obj.tag = value.get<std::string>();
+            return {};
+        }
+        if (key == "layer") {
+            if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
+                return Error{at + ": \"layer\": expected an integer from 0 to 31"};
+            obj.layer = value.get<int>();
+            return {};
+        }
+        if (key == "active") {
+            if (!value.is_boolean()) return Error{at + ": \"active\": expected true or false"};
+            obj.setActive(value.get<bool>());
+            return {};
+        }
+        if (key == "persistent") {
+            if (!value.is_boolean()) return Error{at + ": \"persistent\": expected true or false"};
+            if (value.get<bool>()) obj.markPersistent();
+            return {};
+        }
+        if (key == "position") return readVec(value, obj.transform().localPosition, at, key);
+        if (key == "scale") return readVec(value, obj.transform().localScale, at, key);
+        if (key == "rotation") {
+            glm::vec3 e(0.0f);
+            Status s = readVec(value, e, at, key);
+            if (s) obj.transform().localRotation = quatFromEuler(e);
+            return s;
+        }
+        if (key == "children") {
+            if (!value.is_array()) return Error{at + ": \"children\": expected an array"};
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                Object* made = nullptr;
+                Status s = buildObject(value[i], &obj, describe(value[i], std::string(at.substr(ctx_.file.size() + 2)) +
+                                                                            " / children[" + std::to_string(i) + "]"),
+                                       depth + 1, &made);
+                if (!s) return s;
+            }
+            return {};
+        }
+        if (key == "components") {
+            if (!value.is_array()) return Error{at + ": \"components\": expected an array"};
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const json& c = value[i];
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    return Error{at + ": components[" + std::to_string(i) + "]: expected {\"type\": name, \"fields\": {...}}"};
+                Status s = addComponent(obj, c["type"].get<std::string>(), c, at);
+                if (!s) return s;
+            }
+            return {};
+        }
+        if (const std::string* type = Registry::get().objectKeyType(key)) {
+            if (value.is_array()) {
+                for (auto& e : value) {
+                    Status s = addComponent(obj, *type, json{{"fields", e}}, at);
+                    if (!s) return s;
+                }
+                return {};
+            }
+            return addComponent(obj, *type, json{{"fields", value}}, at);
+        }
+        return Error{at + ": unknown key \"" + key + "\""};
+    }
+
+    Status addComponent(Object& obj, const std::string& type, const json& c, const std::string& at) {
+        const TypeInfo* info = Registry::get().find(type);
+        if (!info) return Error{at + ": unknown component \"" + type + "\""};
+        for (auto& [k, v] : c.items()) {
+            (void)v;
+            if (k != "type" && k != "fields" && k != "enabled")
+                return Error{at + " / " + type + ": unknown key \"" + k + "\" (expected \"fields\" or \"enabled\")"};
+        }
+        auto comp = Registry::get().make(type);
+        Component& ref = obj.attach(std::move(comp));
+        if (c.contains("enabled")) {
+            if (!c["enabled"].is_boolean()) return Error{at + " / " + type + ": \"enabled\": expected true or false"};
+            if (!c["enabled"].get<bool>()) ref.setEnabled(false);
+        }
+        if (!c.contains("fields")) return {};
+        const json& fields = c["fields"];
+        if (fields.is_null()) return {};
+        if (!fields.is_object()) return Error{at + " / " + type + ": \"fields\": expected an object"};
+        for (auto& [fname, fval] : fields.items()) {
+            const FieldInfo* f = info->field(fname);
+            if (!f) return Error{at + " / " + type + ": field \"" + fname + "\" is not a field of " + type};
+            ctx_.where = at + " / " + type + ": field \"" + fname + "\"";
+            Status s = f->read(ref, fval, ctx_);
+            if (!s) return Error{ctx_.where + ": " + s.error()};
+        }
+        return {};
+    }
+
+    LoadContext& ctx_;
+    Object* top_;
+};
+
+}  // namespace
+
+Result<std::vector<Object*>> buildObjects(const json& doc, const std::string& file, Object* parent) {
+    LoadContext ctx;
+    ctx.file = file;
+    Builder b(ctx, parent);
+    Status s = b.buildList(doc, parent, 0);
+    std::vector<Object*> made = ctx.roots;
+    if (s) {
+        for (auto& fix : ctx.fixups) {
+            s = fix();
+            if (!s) break;
+        }
+    }
+    if (!s) {
+        for (Object* o : made) world().destroyImmediately(*o);
+        return Error{s.error()};
+    }
+    return made;
+}
+
+Object* instantiate(const Asset<Template>& tmpl, const glm::vec3& position, const glm::quat& rotation, Object* parent) {
+    if (!tmpl) {
+        log::error("instantiate: no template given");
+        return nullptr;
+    }
+    auto made = buildObjects(tmpl->doc, tmpl->file, parent);
+    if (!made) {
+        log::error(made.error());
+        return nullptr;
+    }
+    if (made.value().empty()) return nullptr;
+    Object* root = made.value().front();
+    root->transform().setPosition(position);
+    root->transform().setRotation(rotation);
+    world().awaken(made.value());
+    return root;
+}
+
+Object* instantiate(const Asset<Template>& tmpl) {
+    if (!tmpl) return instantiate(tmpl, {}, {});
+    auto made = buildObjects(tmpl->doc, tmpl->file);
+    if (!made) {
+        log::error(made.error());
+        return nullptr;
+    }
+    world().awaken(made.value());
+    return made.value().empty() ? nullptr : made.value().front();
+}
+
+SceneManager& SceneManager::get() {
+    static SceneManager m;
+    return m;
+}
+
+Status SceneManager::loadBuildList() {
+    std::string path = content::resolve("build.json");
+    if (path.empty()) return Error{"build.json: not found in the content folder"};
+    auto doc = content::readJson(path);
+    if (!doc) return Error{doc.error()};
+    const json& d = doc.value();
+    if (!d.is_object() || !d.contains("scenes") || !d["scenes"].is_array())
+        return Error{path + ": expected {\"scenes\": [scene file names]}"};
+    std::vector<std::string> list;
+    for (std::size_t i = 0; i < d["scenes"].size(); ++i) {
+        if (!d["scenes"][i].is_string()) return Error{path + ": scenes[" + std::to_string(i) + "]: expected a string"};
+        list.push_back(d["scenes"][i].get<std::string>());
+    }
+    if (list.empty()) return Error{path + ": scenes: expected at least one scene"};
+    scenes_ = std::move(list);
+    return {};
+}
+
+void SceneManager::loadScene(int index) {
+    if (index < 0 || index >= sceneCount()) {
+        log::error("loadScene: no scene with build index " + std::to_string(index));
+        return;
+    }
+    pending_ = index;
+}
+
+Status SceneManager::performPendingLoad() {
+    if (pending_ < 0) return {};
+    int index = pending_;
+    pending_ = -1;
+    return loadNow(index);
+}
+
+Status SceneManager::loadNow(int index) {
+    if (index < 0 || index >= sceneCount()) return Error{"no scene with build index " + std::to_string(index)};
+    return loadFile(scenes_[static_cast<std::size_t>(index)], index);
+}
+
+Status SceneManager::loadFile(const std::string& contentName, int index) {
+    std::string path = content::resolve(contentName);
+    if (path.empty()) return Error{contentName + ": scene not found in the content folder"};
+    auto doc = content::readJson(path);
+    if (!doc) return Error{doc.error()};
+    world().destroyNonPersistent();
+    active_ = index;
+    activeFile_ = contentName;
+    auto made = buildObjects(doc.value(), path);
+    if (!made) return Error{made.error()};
+    world().awaken(made.value());
+    return {};
+}
+
+void SceneManager::reset() {
+    active_ = -1;
+    pending_ = -1;
+    activeFile_.clear();
+}
+
+}  // namespace pf

@@ -1,0 +1,113 @@
+// The object store of the running scene: creation, lookups in scene order, activation,
+// destruction at the end of the frame, persistent objects and broadcasts.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace pf {
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // A new active object at the end of the root list (or of parent's children). It has no
+    // components; call awaken() once they are attached and set up.
+    Object& create(std::string name, Object* parent = nullptr);
+    Object* get(ObjectId id) const;
+
+    // Runs the activation of every component below root that is active and enabled:
+    // facilities first, then each behaviour's onCreate and onEnable, depth-first.
+    // Behaviours of inactive objects are created on their first activation.
+    void awaken(Object& root);
+    void awaken(const std::vector<Object*>& roots);
+
+    // Destroyed at the end of this frame (seconds = 0) or once that much game time has passed.
+    void destroy(Object& obj, float seconds = 0.0f);
+    // Carries out due destructions: called by the frame loop, and by scene loads.
+    void processDestructions(double gameTime);
+    // Destroys one object and everything below it now (a load that failed halfway).
+    void destroyImmediately(Object& obj) { destroyNow(obj); }
+    // Destroys every non-persistent object now (scene change).
+    void destroyNonPersistent();
+    // Destroys every object now (engine reset).
+    void clear();
+
+    // Lookups in scene order (roots in creation order, depth-first). Inactive objects are only
+    // seen when includeInactive is set.
+    Object* find(std::string_view name, bool includeInactive = false) const;
+    // "A/B/C": A is a root's name. A leading "/" is allowed.
+    Object* findPath(std::string_view path, bool includeInactive = false) const;
+    std::vector<Object*> findAllWithTag(std::string_view tag, bool includeInactive = false) const;
+    Object* findWithTag(std::string_view tag, bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> findAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Object* o : allObjects())
+            if (includeInactive || o->activeInHierarchy())
+                for (auto* c : o->getAll<T>()) out.push_back(c);
+        return out;
+    }
+    template <class T>
+    T* findFirst(bool includeInactive = false) const {
+        for (Object* o : allObjects())
+            if (includeInactive || o->activeInHierarchy())
+                if (auto* c = o->get<T>()) return c;
+        return nullptr;
+    }
+
+    const std::vector<Object*>& roots() const { return roots_; }
+    // Every living object in scene order.
+    std::vector<Object*> allObjects() const;
+    std::size_t objectCount() const { return live_; }
+
+    // Calls the named message on every component of obj and of all objects below it that
+    // registered a message of that name. Returns how many were called.
+    int broadcast(Object& obj, std::string_view message);
+    // Calls a message on the first component of the given type on obj. False when missing.
+    bool send(Object& obj, std::string_view type, std::string_view message);
+
+    // Behaviours that still need onStart, in creation order.
+    std::vector<Ref<Behaviour>>& pendingStarts() { return pendingStarts_; }
+
+    // Observers of object lifetime, for facilities that keep per-object data.
+    using ObjectHook = std::function<void(Object&)>;
+    void onDestroyed(ObjectHook hook) { destroyedHooks_.push_back(std::move(hook)); }
+
+private:
+    friend class Object;
+    void moveInRoots(Object& obj, Object* oldParent, Object* newParent);
+    void activationChanged(Object& obj, bool wasActive);
+    void activateSubtree(Object& obj, bool active);
+    void destroyNow(Object& obj);
+    void forEach(Object& obj, const std::function<void(Object&)>& fn) const;
+
+    struct Slot {
+        std::unique_ptr<Object> obj;
+        std::uint32_t gen = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Object*> roots_;
+    std::size_t live_ = 0;
+    struct Pending {
+        ObjectId id;
+        double at;
+    };
+    std::vector<Pending> delayed_;
+    std::vector<ObjectId> endOfFrame_;
+    std::vector<Ref<Behaviour>> pendingStarts_;
+    std::vector<ObjectHook> destroyedHooks_;
+};
+
+// The running world; the engine owns it.
+World& world();
+
+}  // namespace pf

@@ -1,0 +1,94 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+
+namespace pf {
+
+Input& Input::get() {
+    static Input in;
+    return in;
+}
+
+bool Input::getButton(const std::string& name) const {
+    auto it = held_.find(name);
+    return it != held_.end() && it->second;
+}
+
+bool Input::getButtonDown(const std::string& name) const {
+    auto p = prev_.find(name);
+    return getButton(name) && !(p != prev_.end() && p->second);
+}
+
+bool Input::getButtonUp(const std::string& name) const {
+    auto p = prev_.find(name);
+    return !getButton(name) && p != prev_.end() && p->second;
+}
+
+float Input::getAxis(const std::string& name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+glm::vec2 Input::pointerTopLeft() const { return {pointer_.x, static_cast<float>(screenHeight_) - pointer_.y}; }
+
+void Input::setButton(const std::string& name, bool held) { raw_[name] = held; }
+void Input::setAxis(const std::string& name, float value) { axes_[name] = std::clamp(value, -1.0f, 1.0f); }
+void Input::setPointerPixels(const glm::vec2& topLeft) {
+    pointerRaw_ = {topLeft.x, static_cast<float>(screenHeight_) - topLeft.y};
+}
+
+void Input::setTouch(int id, TouchPhase phase, const glm::vec2& topLeftPixels) {
+    rawTouches_.push_back({id, phase, {topLeftPixels.x, static_cast<float>(screenHeight_) - topLeftPixels.y}});
+}
+
+void Input::sample() {
+    prev_ = held_;
+    held_ = raw_;
+    pointer_ = pointerRaw_;
+    // Touches that ended last frame are gone; the rest stand still unless an event moved them.
+    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {0.0f, 0.0f};
+    }
+    for (const auto& r : rawTouches_) {
+        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == r.id; });
+        if (it == touches_.end()) {
+            if (r.phase == TouchPhase::Ended || r.phase == TouchPhase::Canceled) continue;
+            touches_.push_back({r.id, TouchPhase::Began, r.pos, {0.0f, 0.0f}});
+            continue;
+        }
+        it->deltaPosition += r.pos - it->position;
+        it->position = r.pos;
+        if (it->phase != TouchPhase::Began) it->phase = r.phase == TouchPhase::Began ? TouchPhase::Moved : r.phase;
+        if (r.phase == TouchPhase::Ended || r.phase == TouchPhase::Canceled) it->phase = r.phase;
+    }
+    rawTouches_.clear();
+}
+
+void Input::reset() {
+    raw_.clear();
+    held_.clear();
+    prev_.clear();
+    axes_.clear();
+    pointerRaw_ = pointer_ = {0.0f, 0.0f};
+    rawTouches_.clear();
+    touches_.clear();
+}
+
+}  // namespace pf
+
+#include "platform/core/Engine.h"
+
+namespace pf {
+namespace {
+class InputSystem : public System {
+public:
+    const char* name() const override { return "input"; }
+    void init(const EngineConfig& cfg) override { Input::get().setScreenHeight(cfg.height); }
+    void sampleInput() override { Input::get().sample(); }
+    void reset() override { Input::get().reset(); }
+};
+PF_SYSTEM(InputSystem, 10);
+}  // namespace
+}  // namespace pf

@@ -1,0 +1,28 @@
+// The frame clock. unscaledDelta is the frame's real duration (fixed in headless runs);
+// timeScale multiplies it into delta and game time.
+#pragma once
+#include <cstdint>
+
+namespace pf {
+
+struct Time {
+    double time = 0.0;           // game time at the start of this frame
+    double unscaledTime = 0.0;   // real time at the start of this frame
+    float delta = 0.0f;          // game seconds of this frame
+    float unscaledDelta = 0.0f;  // real seconds of this frame
+    float timeScale = 1.0f;      // only the blast controller changes it
+    std::int64_t frame = 0;      // frames started so far, counting from 0
+    int targetFrameRate = 60;    // windowed runs pace themselves to this
+
+    // Starts a new frame of real duration dt: the clock moves by dt (game time by dt × timeScale).
+    void advance(float dt) {
+        unscaledDelta = dt;
+        delta = dt * timeScale;
+        time += delta;
+        unscaledTime += dt;
+    }
+};
+
+Time& time();
+
+}  // namespace pf

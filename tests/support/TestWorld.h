@@ -1,0 +1,40 @@
+// Test support: a fresh headless engine per test, fixture paths, and running the game binary.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+
+namespace pf::test {
+
+std::string fixture(const std::string& name);  // tests/fixtures/<name>
+std::string tempDir();                         // a new empty folder
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+
+// A fresh engine: headless, content from tests/fixtures (then content/), settings in memory.
+class TestWorld : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Loads a scene document given as JSON text.
+    std::vector<Object*> load(const std::string& jsonText);
+    void frames(int n, float dt = 1.0f / 60.0f);
+    EngineConfig config;
+};
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // stdout and stderr
+    nlohmann::json dump;
+};
+// Runs the game binary with args; adds --dump to a temp file and reads it back.
+RunResult runGame(const std::vector<std::string>& args, bool withDump = true);
+
+}  // namespace pf::test
