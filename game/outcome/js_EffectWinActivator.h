@@ -1,0 +1,39 @@
+// The victory sequence on "fx_effectWin": sound, the flying "Victory!!!" announcement, the HUD
+// switched off, then one big button that leads on (next level, the progress level, or a random
+// cleared level after the last one) and whose text alternates every 2 s.
+#pragma once
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Registry.h"
+#include "platform/time/Routine.h"
+
+class js_LevelRestart;
+class js_MusicManager;
+
+class js_EffectWinActivator : public pf::Behaviour {
+public:
+    pf::ObjRef announcement;
+    bool locker = true;
+    float bttnH = 0.0f;
+    float bttnW = 0.0f;
+    bool drawWinButton = false;
+    pf::Ref<js_LevelRestart> guiMusicScript;
+    pf::Ref<js_MusicManager> musicManagerScript;
+    float _showingTime = 0.0f;
+    std::string _textVictory = "Victory!!!";
+    std::string _textLevelCleared = "LEVEL CLEARED!";
+    std::string _textNextLevel = "NEXT LEVEL";
+
+    // Started by the level judge's CallWin; runs once per level.
+    pf::Routine AW();
+    void ActivateWin();
+    std::string GetNextLevelButtonText() const;
+
+    void onStart() override;
+    void onUpdate() override;
+    void onGui(pf::Gui& gui) override;
+
+    static void reflect(pf::TypeBuilder<js_EffectWinActivator>& t);
+};
