@@ -1,0 +1,20 @@
+// The SDL device side of input: maps window events to the virtual buttons, axes, pointer and
+// touches of pf::Input.
+//   "Fire1": left mouse button, or the first touch
+//   "Fire2": right mouse button, left Ctrl, or a second touch while it is held
+//   "Vertical": up / W = +1, down / S = -1
+//   "Back": Escape (and the Android back key, SDL's AC Back)
+// Touches come from SDL finger events only; the mouse events that SDL synthesises from touches
+// are ignored, so a finger is never counted twice.
+#pragma once
+
+union SDL_Event;
+
+namespace pf::input {
+
+// Applies one SDL event to pf::Input. Returns true when it was an input event.
+bool handleSdlEvent(const SDL_Event& e);
+// Forgets held keys and fingers (focus lost, new run).
+void resetDevices();
+
+}  // namespace pf::input

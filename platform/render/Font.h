@@ -1,0 +1,41 @@
+// Fonts for 3D text and screen text. Content names:
+//  - "fonts/DejaVuSans.ttf" (or any .ttf): a TrueType font through stb_truetype; names not found
+//    under the content roots are looked up in /usr/share/fonts/truetype/dejavu/;
+//  - "fonts/bombfont.json": an image font, a PNG atlas with a JSON glyph table
+//    {"image": "bombfont.png", "lineHeight": px, "base": px,
+//     "glyphs": {"B": {"x","y","w","h","xoffset","yoffset","advance"}, ...}}.
+// Glyph metrics are in atlas pixels; layout scales them by size / lineHeight.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/Codec.h"
+#include "platform/render/Texture.h"
+
+namespace pf {
+
+struct Glyph {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // atlas pixel rectangle
+    float xoff = 0, yoff = 0;              // from the pen to the quad's top-left, y down
+    float advance = 0;
+};
+
+class Font {
+public:
+    std::string name;
+    float lineHeight = 1.0f;  // atlas pixels from one baseline to the next
+    float ascent = 1.0f;      // atlas pixels from the top of a line to its baseline
+    std::shared_ptr<Texture> atlas;
+    std::map<char32_t, Glyph> glyphs;
+    bool imageFont = false;  // coloured glyphs (the bomb) are drawn with their own colours
+
+    const Glyph* glyph(char32_t c) const;
+};
+
+namespace render {
+// The font used when none is given.
+std::shared_ptr<Font> defaultFont();
+}
+
+}  // namespace pf

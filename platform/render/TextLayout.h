@@ -1,0 +1,34 @@
+// Lays out a string in a font: one quad per visible glyph, lines broken at '\n', each line
+// aligned left, centre or right, the whole block placed by its anchor. Units: the line height
+// is `size`; x right, y up; the anchor point is the origin.
+#pragma once
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/render/Font.h"
+
+namespace pf {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlignment { Left, Center, Right };
+
+// "upper-left" ... "lower-right", "middle-center"; "left" | "center" | "right".
+bool parseAnchor(const std::string& s, TextAnchor& out);
+bool parseAlignment(const std::string& s, TextAlignment& out);
+
+struct GlyphQuad {
+    glm::vec2 min, max;      // position, y up
+    glm::vec2 uvMin, uvMax;  // uvMin is the top-left of the glyph in the atlas
+};
+
+struct TextLayout {
+    std::vector<GlyphQuad> quads;
+    glm::vec2 min{0.0f}, max{0.0f};  // the block's box (lines × line height, widest line)
+    int lines = 0;
+};
+
+TextLayout layoutText(const Font& font, const std::string& utf8, float size, TextAnchor anchor,
+                      TextAlignment alignment, float lineSpacing = 1.0f);
+
+}  // namespace pf

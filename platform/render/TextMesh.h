@@ -1,0 +1,48 @@
+// 3D text: builds glyph quads for its object's MeshRenderer (adding one with the font's text
+// material when the object has none). Scene key "text":
+//   {"text": "B B B", "font": "fonts/bombfont.json", "size": 0.5, "anchor": "middle-center",
+//    "alignment": "center", "color": [r,g,b,a], "lineSpacing": 1}
+// The text faces -z (readable by a camera looking along +z); "\n" breaks lines.
+#pragma once
+#include <string>
+
+#include "platform/core/Codec.h"
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/render/Font.h"
+#include "platform/render/TextLayout.h"
+
+namespace pf {
+
+class MeshRenderer;
+
+class TextMesh : public Component {
+public:
+    std::string text;
+    Asset<Font> font;
+    float characterSize = 1.0f;  // scene field "size": line height in world units
+    std::string anchor = "middle-center";
+    std::string alignment = "center";
+    float lineSpacing = 1.0f;
+    // Colour of a renderer that TextMesh adds itself (scene field "color").
+    Color color{1.0f};
+
+    const std::string& getText() const { return text; }
+    void setText(const std::string& t) { text = t; }
+    void setFont(const Asset<Font>& f) { font = f; }
+    Font* currentFont() const;
+
+    // Rebuilds the glyph mesh when text, font or layout changed (the renderer calls it each draw).
+    void refresh();
+    // The layout of the current text (built on demand).
+    const TextLayout& layout();
+
+    void onActivation(bool active) override;
+    static void reflect(TypeBuilder<TextMesh>& t);
+
+private:
+    std::string builtKey_;
+    TextLayout layout_;
+};
+
+}  // namespace pf
