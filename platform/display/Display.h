@@ -34,8 +34,8 @@ public:
     static inline bool autorotateToLandscapeLeft = true;
     static inline bool autorotateToLandscapeRight = true;
 
-    // The window back end: it implements size changes that the screen asks for (w, h), and tells
-    // the screen its size after the user resized it.
+    // The window back end implements size changes that the screen asks for (w, h) and calls
+    // setSize after every resize (also from tests); setSize tells Input the height for its y flip.
     static void setResizeHandler(std::function<void(int, int)> handler);
     static void setSize(int width, int height);
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Codec.h"
+#include "platform/render/TextLayout.h"  // TextAnchor
 
 namespace pf {
 
@@ -24,12 +25,6 @@ struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // pixels from the top-left of the screen
     bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
     friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
 };
 
 // How a widget looks in one state (normal, under the pointer, held down).
