@@ -1,0 +1,42 @@
+// The bomb counter and level judge: shows the bombs left as "B" letters on the 3D text, counts
+// the black and white pieces in play, and after every blast waits until the pieces rest to
+// declare victory, defeat, or let play go on.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Registry.h"
+#include "platform/time/Routine.h"
+
+class js_uiBomb : public pf::Behaviour {
+public:
+    int bombAmmount = 0;
+    static inline int checkers_black_ammount = 0;
+    static inline int checkers_white_ammount = 0;
+    int checkers_white_ammountInitial = 0;
+    std::vector<pf::ObjRef> checkers;
+    pf::ObjRef bombText;
+    bool lockerWinCheck = true;
+    bool sw_CallLoss = true;
+    bool sw_CallWin = true;
+
+    void onCreate() override;
+
+    void decrementBomb();
+    void RedrawBombIcons();
+    void bumpBombIcons();
+    void WinCheck();
+    void CallWin();
+    void CallLoss();
+
+    static void reflect(pf::TypeBuilder<js_uiBomb>& t);
+
+private:
+    pf::Routine BBI();
+    pf::Routine WC();
+    pf::Routine CheckersHaveStopped();
+    void setBombText(const std::string& text);
+    // The pieces in play, black first, as one pass of the stop check sees them.
+    void collectCheckers();
+};
