@@ -1,0 +1,107 @@
+// In-level HUD buttons and the pause toggle.
+#include "game/ui/js_LevelRestart.h"
+
+#include "game/audio/js_MusicManager.h"
+#include "game/display/RotationController.h"
+#include "game/display/ScreenOrientationMy.h"
+#include "game/levels/Tutorial1.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/display/Display.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+
+namespace {
+constexpr pf::Color kGray{0.5f, 0.5f, 0.5f, 1.0f};
+}
+
+glm::vec2 js_LevelRestart::ButtonSize(bool landscape, float W, float H) {
+    if (landscape) return {0.09f * H, 0.09f * W};
+    return {0.19f * W, 0.09f * H};
+}
+
+pf::Rect js_LevelRestart::ButtonRect(int slot, bool landscape, float W, float H) {
+    const glm::vec2 size = ButtonSize(landscape, W, H);
+    const float h = size.x, w = size.y;
+    if (landscape) return {0.3f * w, H - static_cast<float>(slot + 1) * 1.05f * h, w, h};
+    return {static_cast<float>(slot) * h + 10.0f, H - 1.2f * h, w, h};
+}
+
+void js_LevelRestart::onCreate() { instance = this; }
+
+void js_LevelRestart::onStart() {
+    bttnH = 0.09f * static_cast<float>(pf::Screen::height());
+    bttnW = 0.09f * static_cast<float>(pf::Screen::width());
+    pf::Object* mm = pf::world().find("MusicManager");
+    musicManager = mm;
+    musicManagerScript = mm ? mm->get<js_MusicManager>() : nullptr;
+}
+
+void js_LevelRestart::onUpdate() {
+    js_MusicManager* mm = musicManagerScript.get();
+    if (!mm || !mm->paused || !pf::Input::get().getButtonUp("Fire1")) return;
+    pf::Camera* cam = pf::Camera::main();
+    if (!cam) return;
+    pf::physics::RaycastHit hit;
+    if (!pf::physics::raycast(cam->screenPointToRay(pf::Input::get().pointerPosition()), hit) || !hit.collider) return;
+    if (hit.collider->object().name() != "bgQuad") return;
+    DPM();
+    mm->paused = false;
+}
+
+void js_LevelRestart::onGui(pf::Gui& gui) {
+    if (customSkinIndex >= 0 && customSkinIndex < static_cast<int>(customSkin.size()))
+        gui.setSkin(customSkin[static_cast<std::size_t>(customSkinIndex)]);
+    const float W = static_cast<float>(gui.screenWidth()), H = static_cast<float>(gui.screenHeight());
+    const bool landscape = ScreenOrientationMy::IsLandscape();
+    const glm::vec2 size = ButtonSize(landscape, W, H);
+    bttnH = size.x;
+    bttnW = size.y;
+
+    js_MusicManager* mm = musicManagerScript.get();
+    pf::Color scratch{0.0f};
+    pf::Color& textColor = gui.skin() ? gui.skin()->button().normal.textColor : scratch;
+    const pf::Color C = textColor;
+
+    textColor = (mm && (mm->M_Mute || mm->S_Mute)) ? kGray : C;
+    if (gui.button(ButtonRect(0, landscape, W, H), "M") && mm) mm->MusicFlip();
+    textColor = (mm && mm->S_Mute) ? kGray : C;
+    if (gui.button(ButtonRect(1, landscape, W, H), "S") && mm) mm->SoundFlip();
+    textColor = RotationController::Locked ? kGray : C;
+    if (gui.button(ButtonRect(2, landscape, W, H), "R") && !Tutorial1::TutuorialIsActive) {
+        if (RotationController::Locked)
+            RotationController::OnRotate();
+        else
+            RotationController::OffRotate();
+    }
+    textColor = C;
+    if (gui.button(ButtonRect(3, landscape, W, H), "^") && !Tutorial1::TutuorialIsActive) DPM();
+}
+
+void js_LevelRestart::displayPauseMenu() { DPM(); }
+
+pf::Routine js_LevelRestart::DPM() {
+    js_MusicManager* mm = musicManagerScript.get();
+    const bool p = mm && mm->paused;
+    pf::Object* menu = pf::world().findPath("_Varnholt/PauseMenu", true);
+    pauseMenu = menu;
+    if (menu)
+        for (pf::Object* child : std::vector<pf::Object*>(menu->children())) child->setActive(!p);
+    co_await pf::nextFrame();
+    if (js_MusicManager* m = musicManagerScript.get()) m->paused = !p;
+}
+
+void js_LevelRestart::reflect(pf::TypeBuilder<js_LevelRestart>& t) {
+    t.field("customSkin", &js_LevelRestart::customSkin)
+        .field("customSkinIndex", &js_LevelRestart::customSkinIndex)
+        .field("musicManager", &js_LevelRestart::musicManager)
+        .field("musicManagerScript", &js_LevelRestart::musicManagerScript)
+        .field("pauseMenu", &js_LevelRestart::pauseMenu)
+        .field("bttnH", &js_LevelRestart::bttnH)
+        .field("bttnW", &js_LevelRestart::bttnW)
+        .staticField("instance", &instance)
+        .message("displayPauseMenu", &js_LevelRestart::displayPauseMenu);
+}
+
+PF_REGISTER(js_LevelRestart);

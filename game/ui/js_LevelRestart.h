@@ -1,0 +1,40 @@
+// The in-level HUD column (landscape, left edge) or row (portrait, bottom): music, sound,
+// rotation lock and pause. Owns the pause toggle DPM and closes the pause menu when the player
+// taps its backdrop "bgQuad".
+#pragma once
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Registry.h"
+#include "platform/gui/Gui.h"
+#include "platform/time/Routine.h"
+
+class js_MusicManager;
+
+class js_LevelRestart : public pf::Behaviour {
+public:
+    std::vector<pf::Asset<pf::Skin>> customSkin;
+    int customSkinIndex = 0;
+    pf::ObjRef musicManager;
+    pf::Ref<js_MusicManager> musicManagerScript;
+    pf::ObjRef pauseMenu;
+    static inline pf::Ref<js_LevelRestart> instance;
+
+    void displayPauseMenu();
+    pf::Routine DPM();
+
+    // Button sizes (bttnH, bttnW) and the rectangles of "M", "S", "R", "^" (slot 0 to 3).
+    static glm::vec2 ButtonSize(bool landscape, float W, float H);
+    static pf::Rect ButtonRect(int slot, bool landscape, float W, float H);
+
+    void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
+    void onGui(pf::Gui& gui) override;
+    static void reflect(pf::TypeBuilder<js_LevelRestart>& t);
+
+private:
+    float bttnH = 0.0f;
+    float bttnW = 0.0f;
+};

@@ -1,0 +1,70 @@
+// Per-scene colour palette and its fan-out to the GUI components.
+#include "game/ui/js_colorPalette.h"
+
+#include "game/levels/js_uiSliding.h"
+#include "game/ui/js_LevelRestart.h"
+#include "game/ui/js_UiRestart.h"
+#include "platform/core/Object.h"
+#include "platform/random/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace {
+const pf::Color* entry(const std::vector<pf::Color>& list, int i) {
+    return i >= 0 && i < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(i)] : nullptr;
+}
+
+pf::MeshRenderer* rendererOf(const pf::ObjRef& ref) {
+    pf::Object* o = ref.get();
+    return o ? o->getInChildren<pf::MeshRenderer>(true) : nullptr;
+}
+
+void colourOwn(const pf::ObjRef& ref, const std::vector<pf::Color>& list, int i) {
+    const pf::Color* c = entry(list, i);
+    pf::MeshRenderer* r = rendererOf(ref);
+    if (c && r)
+        if (pf::Material* m = r->material()) m->setColor(*c);
+}
+}  // namespace
+
+void js_colorPalette::onStart() {
+    ActivePaletteIndex = pf::random::range(0, 3);
+    GameColorsUpdate();
+    if (pf::Object* o = SlidingMenu.get())
+        if (auto* s = o->get<js_uiSliding>()) s->customSkinIndex = ActivePaletteIndex;
+    if (pf::Object* o = guiMusic.get())
+        if (auto* h = o->get<js_LevelRestart>()) h->customSkinIndex = ActivePaletteIndex;
+    if (pf::Object* o = guiRestart.get())
+        if (auto* r = o->get<js_UiRestart>()) r->customGuiStyleIndex = ActivePaletteIndex;
+}
+
+void js_colorPalette::GameColorsUpdate() {
+    const int i = ActivePaletteIndex;
+    if (pf::Camera* cam = pf::Camera::main())
+        if (const pf::Color* c = entry(cameraColor, i)) cam->backgroundColor = *c;
+    if (const pf::Color* c = entry(AnnouncementColor, i))
+        if (pf::MeshRenderer* r = rendererOf(AnnouncementTxt))
+            if (pf::Material* m = r->sharedMaterial()) m->setColor(*c);
+    colourOwn(BombsTxt, BombsColor, i);
+    colourOwn(pauseTxt, pauseColor, i);
+    colourOwn(LevelNameTxt, LevelNameColor, i);
+}
+
+void js_colorPalette::reflect(pf::TypeBuilder<js_colorPalette>& t) {
+    t.field("ActivePaletteIndex", &js_colorPalette::ActivePaletteIndex)
+        .field("cameraColor", &js_colorPalette::cameraColor)
+        .field("AnnouncementTxt", &js_colorPalette::AnnouncementTxt)
+        .field("AnnouncementColor", &js_colorPalette::AnnouncementColor)
+        .field("BombsTxt", &js_colorPalette::BombsTxt)
+        .field("BombsColor", &js_colorPalette::BombsColor)
+        .field("pauseTxt", &js_colorPalette::pauseTxt)
+        .field("pauseColor", &js_colorPalette::pauseColor)
+        .field("LevelNameTxt", &js_colorPalette::LevelNameTxt)
+        .field("LevelNameColor", &js_colorPalette::LevelNameColor)
+        .field("SlidingMenu", &js_colorPalette::SlidingMenu)
+        .field("guiMusic", &js_colorPalette::guiMusic)
+        .field("guiRestart", &js_colorPalette::guiRestart);
+}
+
+PF_REGISTER(js_colorPalette);
