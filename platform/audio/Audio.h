@@ -52,6 +52,7 @@ public:
     float playbackTime() const;
 
     static void reflect(TypeBuilder<AudioSource>& t);
+    void onAttach() override;
     void onActivation(bool active) override;
     void onDetach() override;
 
@@ -62,6 +63,7 @@ private:
     bool looping_ = false;
     bool awoken_ = false;
     int channel_ = -1;        // device back end's channel of the main voice
+    std::uint64_t token_ = 0;  // which play owns that channel
 };
 
 // One recorded play.
