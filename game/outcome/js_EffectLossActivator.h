@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Registry.h"
@@ -13,6 +14,7 @@ class js_MusicManager;
 
 class js_EffectLossActivator : public pf::Behaviour {
 public:
+    pf::Asset<pf::AudioClip> lossSound;
     pf::ObjRef announcement;
     bool locker = true;
     pf::Ref<js_LevelRestart> guiMusicScript;

@@ -4,9 +4,11 @@
 #pragma once
 #include <string>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Registry.h"
+#include "platform/gui/Gui.h"
 #include "platform/time/Routine.h"
 
 class js_LevelRestart;
@@ -14,8 +16,10 @@ class js_MusicManager;
 
 class js_EffectWinActivator : public pf::Behaviour {
 public:
+    pf::Asset<pf::AudioClip> winSound;
     pf::ObjRef announcement;
     bool locker = true;
+    pf::GuiStyle customGuiStyle;
     float bttnH = 0.0f;
     float bttnW = 0.0f;
     bool drawWinButton = false;

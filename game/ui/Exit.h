@@ -1,6 +1,8 @@
 // The exit panel: a persistent object opened by the back key; a second back press, or its quit
 // button, flushes the settings and quits.
 #pragma once
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Registry.h"
@@ -22,4 +24,8 @@ public:
     void onUpdate() override;
 
     static void reflect(pf::TypeBuilder<Exit>& t);
+
+private:
+    // The frame in which the panel was shown: the back press that opened it must not also quit.
+    std::int64_t shownFrame_ = -1;
 };

@@ -1,0 +1,49 @@
+#include "game/outcome/js_EffectLossActivator.h"
+
+#include "game/audio/js_MusicManager.h"
+#include "game/localisation/TextResolver.h"
+#include "game/ui/js_LevelRestart.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+#include "platform/render/TextMesh.h"
+#include "platform/tween/Tween.h"
+
+PF_REGISTER(js_EffectLossActivator);
+
+void js_EffectLossActivator::reflect(pf::TypeBuilder<js_EffectLossActivator>& t) {
+    t.field("lossSound", &js_EffectLossActivator::lossSound)
+        .field("announcement", &js_EffectLossActivator::announcement)
+        .field("locker", &js_EffectLossActivator::locker)
+        .field("guiMusicScript", &js_EffectLossActivator::guiMusicScript)
+        .field("musicManagerScript", &js_EffectLossActivator::musicManagerScript)
+        .field("_textFailRestarting", &js_EffectLossActivator::_textFailRestarting);
+    t.message("ActivateLoss", &js_EffectLossActivator::ActivateLoss);
+}
+
+void js_EffectLossActivator::onStart() {
+    if (pf::Object* mm = pf::world().find("MusicManager"))
+        musicManagerScript = pf::Ref<js_MusicManager>(mm->get<js_MusicManager>());
+    _textFailRestarting = TextResolver::Translate(_textFailRestarting);
+}
+
+void js_EffectLossActivator::ActivateLoss() { AL(); }
+
+pf::Routine js_EffectLossActivator::AL() {
+    if (!locker) co_return;
+    locker = false;
+    pf::world().broadcast(object(), "LossMoveToPoint");
+    js_LevelRestart* hud = guiMusicScript.get();
+    if (hud) hud->setEnabled(false);
+    if (musicManagerScript && musicManagerScript->paused && hud) hud->DPM();
+    if (auto* source = object().get<pf::AudioSource>()) source->playOneShot(lossSound, 1.0f);
+    if (pf::Object* text = announcement.get()) {
+        if (auto* mesh = text->get<pf::TextMesh>()) mesh->setText(_textFailRestarting);
+        pf::tween::moveFrom(*text, {0.0f, 10.0f, -10.0f}, 0.5f);
+    }
+    const glm::vec3 punchVector{0.15f, 0.0f, 0.15f};
+    co_await pf::waitSeconds(0.5f);
+    if (pf::Object* text = announcement.get()) pf::tween::punchScale(*text, punchVector, 1.0f);
+    co_await pf::waitSeconds(0.75f);
+    pf::SceneManager::get().loadScene(pf::SceneManager::get().activeIndex());
+}

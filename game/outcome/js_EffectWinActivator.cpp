@@ -1,0 +1,92 @@
+#include "game/outcome/js_EffectWinActivator.h"
+
+#include "game/audio/js_MusicManager.h"
+#include "game/levels/js_uiSliding.h"
+#include "game/localisation/TextResolver.h"
+#include "game/ui/js_LevelRestart.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+#include "platform/render/TextMesh.h"
+#include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
+
+PF_REGISTER(js_EffectWinActivator);
+
+void js_EffectWinActivator::reflect(pf::TypeBuilder<js_EffectWinActivator>& t) {
+    t.field("winSound", &js_EffectWinActivator::winSound)
+        .field("announcement", &js_EffectWinActivator::announcement)
+        .field("locker", &js_EffectWinActivator::locker)
+        .field("customGuiStyle", &js_EffectWinActivator::customGuiStyle)
+        .field("bttnH", &js_EffectWinActivator::bttnH)
+        .field("bttnW", &js_EffectWinActivator::bttnW)
+        .field("drawWinButton", &js_EffectWinActivator::drawWinButton)
+        .field("guiMusicScript", &js_EffectWinActivator::guiMusicScript)
+        .field("musicManagerScript", &js_EffectWinActivator::musicManagerScript)
+        .field("_showingTime", &js_EffectWinActivator::_showingTime)
+        .field("_textVictory", &js_EffectWinActivator::_textVictory)
+        .field("_textLevelCleared", &js_EffectWinActivator::_textLevelCleared)
+        .field("_textNextLevel", &js_EffectWinActivator::_textNextLevel);
+    t.message("ActivateWin", &js_EffectWinActivator::ActivateWin);
+}
+
+void js_EffectWinActivator::onStart() {
+    bttnH = static_cast<float>(pf::Screen::height()) * 0.125f;
+    bttnW = static_cast<float>(pf::Screen::width()) * 0.6f;
+    if (pf::Object* mm = pf::world().find("MusicManager"))
+        musicManagerScript = pf::Ref<js_MusicManager>(mm->get<js_MusicManager>());
+    _textVictory = TextResolver::Translate(_textVictory);
+    _textLevelCleared = TextResolver::Translate(_textLevelCleared);
+    _textNextLevel = TextResolver::Translate(_textNextLevel);
+}
+
+void js_EffectWinActivator::onUpdate() {
+    _showingTime += pf::time().delta;
+    if (_showingTime > 4.0f) _showingTime = 0.0f;
+}
+
+void js_EffectWinActivator::ActivateWin() { AW(); }
+
+std::string js_EffectWinActivator::GetNextLevelButtonText() const {
+    return _showingTime < 2.0f ? _textLevelCleared : _textNextLevel;
+}
+
+pf::Routine js_EffectWinActivator::AW() {
+    if (!locker) co_return;
+    locker = false;
+    pf::world().broadcast(object(), "MoveToPoint");
+    js_LevelRestart* hud = guiMusicScript.get();
+    if (hud) hud->setEnabled(false);
+    if (musicManagerScript && musicManagerScript->paused && hud) hud->DPM();
+    if (auto* source = object().get<pf::AudioSource>()) source->playOneShot(winSound, 1.0f);
+    if (pf::Object* text = announcement.get()) {
+        if (auto* mesh = text->get<pf::TextMesh>()) mesh->setText(_textVictory);
+        pf::tween::moveFrom(*text, {0.0f, 10.0f, -10.0f}, 0.5f);
+    }
+    const glm::vec3 punchVector{0.15f, 0.0f, 0.15f};
+    co_await pf::waitSeconds(0.5f);
+    if (pf::Object* text = announcement.get()) pf::tween::punchScale(*text, punchVector, 1.0f);
+    drawWinButton = true;
+    _showingTime = 0.5f;
+}
+
+void js_EffectWinActivator::onGui(pf::Gui& gui) {
+    if (!drawWinButton) return;
+    const int W = gui.screenWidth();
+    const int H = gui.screenHeight();
+    const int L = pf::SceneManager::get().activeIndex();
+    const int N = pf::SceneManager::get().sceneCount();
+    const int P = js_uiSliding::LevelProgress;
+    const pf::Rect rect{static_cast<float>(W / 2) - 0.5f * bttnW, static_cast<float>(H / 2) + bttnH, bttnW, bttnH};
+    const std::string text = GetNextLevelButtonText();
+    if (L == N - 1) {
+        if (gui.button(rect, text, customGuiStyle))
+            if (js_uiSliding* sliding = js_uiSliding::instance.get()) sliding->LRL();
+    } else if (L <= P) {
+        if (gui.button(rect, text, customGuiStyle)) pf::SceneManager::get().loadScene(L + 1);
+    } else {
+        if (gui.button(rect, text, customGuiStyle)) pf::SceneManager::get().loadScene(P);
+    }
+    if (L == N - 1 && P < L) gui.label(rect, "", customGuiStyle);
+}

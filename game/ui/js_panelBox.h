@@ -1,0 +1,24 @@
+// The backdrop and body text of a panel: a GUI box with wrapped text, drawn while its object is
+// active, at a rectangle given in fractions of the screen. Its text goes through the dictionary.
+#pragma once
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/gui/Gui.h"
+
+class js_panelBox : public pf::Behaviour {
+public:
+    std::string title;
+    std::string text;
+    // x, y, width, height as fractions of the screen width and height, from the top-left.
+    glm::vec4 rect{0.15f, 0.15f, 0.7f, 0.7f};
+    pf::GuiStyle style;
+    pf::GuiStyle titleStyle;
+
+    void onCreate() override;
+    void onGui(pf::Gui& gui) override;
+
+    static void reflect(pf::TypeBuilder<js_panelBox>& t);
+};
