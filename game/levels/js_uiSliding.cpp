@@ -57,6 +57,13 @@ int js_uiSliding::PageStart(int a) {
     return 1;
 }
 
+int js_uiSliding::PreviousPage(int index) {
+    if (index < 5) return index;
+    return index == 5 ? 1 : index - 5;
+}
+
+int js_uiSliding::NextPage(int index, int count) { return index < count - 4 ? index + 5 : index; }
+
 glm::vec2 js_uiSliding::ButtonSize(bool landscape, float W, float H) {
     if (landscape) return {0.09f * H, 0.12f * W};
     return {0.115f * W, 0.075f * H};
@@ -133,12 +140,9 @@ void js_uiSliding::DrawLevelControlButton(pf::Gui& gui) {
     bttnH = size.x;
     bttnW = size.y;
     if (gui.button(SlotRect(landscape ? 8.5f : 7.25f, landscape, W, H), "?")) LRL();
-    if (gui.button(SlotRect(landscape ? 1.0f : 0.0f, landscape, W, H), "<")) {
-        if (sliderIndex >= 5) sliderIndex = sliderIndex == 5 ? 1 : sliderIndex - 5;
-    }
-    if (gui.button(SlotRect(landscape ? 7.0f : 6.0f, landscape, W, H), ">")) {
-        if (sliderIndex < levelCount - 4) sliderIndex += 5;
-    }
+    if (gui.button(SlotRect(landscape ? 1.0f : 0.0f, landscape, W, H), "<")) sliderIndex = PreviousPage(sliderIndex);
+    if (gui.button(SlotRect(landscape ? 7.0f : 6.0f, landscape, W, H), ">"))
+        sliderIndex = NextPage(sliderIndex, levelCount);
 }
 
 void js_uiSliding::DrawLevelButton(pf::Gui& gui, int index) {

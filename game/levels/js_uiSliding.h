@@ -43,6 +43,9 @@ public:
     static pf::Color ColourOf(ButtonColour c, const pf::Color& skin);
     // Label number of the first button of the page that holds label a.
     static int PageStart(int a);
+    // The arrows: "<" stops at the first page, ">" once the page is within four of the last level.
+    static int PreviousPage(int sliderIndex);
+    static int NextPage(int sliderIndex, int levelCount);
     // Button sizes and the rectangle (x, y, w, h) of slot k, by orientation.
     static glm::vec2 ButtonSize(bool landscape, float W, float H);  // (bttnH, bttnW)
     static pf::Rect SlotRect(float k, bool landscape, float W, float H);
