@@ -141,8 +141,10 @@ int run(const std::vector<std::string>& argsIn) {
     cli.add_option("--data-dir", dataDir, "folder of settings.json (default: the per-user data folder)");
     cli.add_option("--content", contentDir, "content folder");
     cli.add_option("--scene", scene, "build index to load first")->check(CLI::NonNegativeNumber);
-    cli.add_option("--frames", frames, "quit after N frames")->check(CLI::PositiveNumber);
-    cli.add_option("--seconds", seconds, "quit after T seconds of unscaled time")->check(CLI::PositiveNumber);
+    auto* framesOpt = cli.add_option("--frames", frames, "quit after N frames")->check(CLI::PositiveNumber);
+    cli.add_option("--seconds", seconds, "quit after T seconds of unscaled time")
+        ->check(CLI::PositiveNumber)
+        ->excludes(framesOpt);
     cli.add_option("--dt", dt, "frame time of headless runs in seconds")->check(CLI::Range(1e-4, 1.0));
     cli.add_option("--input", input, "input script (JSON lines)");
     cli.add_option("--dump", dump, "write the state as JSON at exit");
@@ -249,7 +251,11 @@ int run(const std::vector<std::string>& argsIn) {
         while (next < script.size() && script[next].frame <= f) {
             const auto& a = script[next++];
             if (a.kind == "dt" || a.kind == "seed") continue;
+            // A replayed script records itself as written; the Input setters stay quiet meanwhile.
+            if (a.kind != "dump") Recorder::get().record(f, a.kind, a.value);
+            Recorder::get().setQuiet(true);
             if (const auto* h = ScriptActions::get().find(a.kind)) h->apply(a.value);
+            Recorder::get().setQuiet(false);
         }
         float frameDt = static_cast<float>(dt);
         if (auto it = scriptedDt().find(f); it != scriptedDt().end()) {
@@ -265,16 +271,19 @@ int run(const std::vector<std::string>& argsIn) {
             if (f == 0) frameDt = static_cast<float>(target);
             last = now;
         }
-        if (Recorder::get().active() && !headless) Recorder::get().record(f, "dt", frameDt);
+        // Every frame's duration, headless too: the replay must not depend on its own --dt.
+        Recorder::get().record(f, "dt", frameDt);
         const bool lastFrame = (frames > 0 && f + 1 >= frames) ||
                                (seconds > 0 && time().unscaledTime + frameDt >= seconds - 1e-9);
         engine.setLastFrame(lastFrame);
         engine.frame(frameDt);
         if (lastFrame) engine.finish();
+        // The replay ends where this session ended, however it ended.
+        if (engine.finished()) Recorder::get().record(f, "app", "quit");
     }
-    Recorder::get().stop();
     int status = 0;
-    if (!dump.empty() && !writeDump(dump)) status = 1;
+    if (!Recorder::get().stop()) status = 2;
+    if (!dump.empty() && !writeDump(dump)) status = 2;
     engine.shutdown();
     return status;
 }

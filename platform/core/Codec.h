@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -26,7 +27,11 @@ struct LoadContext {
     std::vector<Object*> roots;             // objects of this instantiation; paths try these first
     std::vector<std::function<Status()>> fixups;  // reference resolution, run after creation
     std::string where;                      // "objects[3] \"blast\" / js_Click: field \"radius\""
+    // Object templates copied under another name: the template's root name stands for the copy,
+    // innermost copy last. Paths inside a copy find their own copy first.
+    std::vector<std::pair<std::string, Object*>> scope;
     Object* resolvePath(const std::string& path) const;
+    Object* resolvePath(const std::string& path, const std::vector<std::pair<std::string, Object*>>& within) const;
 };
 
 inline Error expected(const std::string& what) { return Error{"expected " + what}; }
@@ -135,8 +140,8 @@ struct Codec<ObjRef> {
         ObjRef* target = &v;
         std::string where = ctx.where;
         LoadContext* c = &ctx;
-        ctx.fixups.push_back([target, path, where, c]() -> Status {
-            Object* o = c->resolvePath(path);
+        ctx.fixups.push_back([target, path, where, c, within = ctx.scope]() -> Status {
+            Object* o = c->resolvePath(path, within);
             if (!o) return Error{where + ": no object \"" + path + "\""};
             *target = ObjRef(o);
             return {};
@@ -164,8 +169,8 @@ struct Codec<Ref<T>> {
         Ref<T>* target = &v;
         std::string where = ctx.where;
         LoadContext* c = &ctx;
-        ctx.fixups.push_back([target, path, where, c]() -> Status {
-            Object* o = c->resolvePath(path);
+        ctx.fixups.push_back([target, path, where, c, within = ctx.scope]() -> Status {
+            Object* o = c->resolvePath(path, within);
             if (!o) return Error{where + ": no object \"" + path + "\""};
             auto* comp = findComponentOf(*o, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
             if (!comp) return Error{where + ": object \"" + path + "\" has no component of the expected kind"};

@@ -170,7 +170,7 @@ void Engine::frame(float dt) {
     // 13 settings
     if (quitRequested_ && !finished_) finish();
     if (Settings::get().dirty()) Settings::get().flush();
-    ++t.frame;
+    t.endFrame();
 }
 
 void Engine::runGuiHandlers(Gui& gui) {
@@ -274,8 +274,11 @@ json Engine::dump() const {
     json logLines = json::array();
     for (auto& l : log::captured()) logLines.push_back((l.level == log::Level::Error ? "error: " : "") + l.text);
     out["log"] = logLines;
+    // Facilities that own these sections replace them in their dump hooks.
     out["gui"] = json::array();
     out["sounds"] = json::array();
+    out["camera"] = json::object();
+    out["display"] = {{"width", config_.width}, {"height", config_.height}};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash));
     out["stateHash"] = buf;

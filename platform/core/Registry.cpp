@@ -46,6 +46,15 @@ const std::string* Registry::objectKeyType(std::string_view key) const {
     return it == objectKeys_.end() ? nullptr : &it->second;
 }
 
+void Registry::addObjectKey(std::string key, ObjectKeyResolver resolver) {
+    objectKeyResolvers_[std::move(key)] = std::move(resolver);
+}
+
+const Registry::ObjectKeyResolver* Registry::objectKeyResolver(std::string_view key) const {
+    auto it = objectKeyResolvers_.find(key);
+    return it == objectKeyResolvers_.end() ? nullptr : &it->second;
+}
+
 void Registry::addStatic(StaticInfo info) {
     for (auto& s : statics_)
         if (s.name == info.name) {
@@ -59,12 +68,20 @@ void Registry::resetStatics() {
     for (auto& s : statics_) s.reset();
 }
 
-Object* LoadContext::resolvePath(const std::string& path) const {
+Object* LoadContext::resolvePath(const std::string& path) const { return resolvePath(path, {}); }
+
+Object* LoadContext::resolvePath(const std::string& path,
+                                 const std::vector<std::pair<std::string, Object*>>& within) const {
     std::string_view p = path;
     if (!p.empty() && p.front() == '/') p.remove_prefix(1);
     auto slash = p.find('/');
     std::string_view head = p.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view() : p.substr(slash + 1);
+    for (auto it = within.rbegin(); it != within.rend(); ++it)
+        if (it->second && it->first == head) {
+            if (rest.empty()) return it->second;
+            if (Object* o = it->second->findChild(rest)) return o;
+        }
     for (Object* r : roots)
         if (r && r->name() == head) {
             if (rest.empty()) return r;

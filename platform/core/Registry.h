@@ -60,6 +60,11 @@ public:
     // those fields; an array value adds one component per element.
     void addObjectKey(std::string key, std::string typeName);
     const std::string* objectKeyType(std::string_view key) const;
+    // An object key whose value picks the component type ("collider": {"shape": "box", ...}):
+    // the resolver returns the type name and the fields left to read, or what was expected.
+    using ObjectKeyResolver = std::function<Result<std::pair<std::string, json>>(const json& element)>;
+    void addObjectKey(std::string key, ObjectKeyResolver resolver);
+    const ObjectKeyResolver* objectKeyResolver(std::string_view key) const;
 
     void addStatic(StaticInfo info);
     const std::vector<StaticInfo>& statics() const { return statics_; }
@@ -69,6 +74,7 @@ private:
     std::map<std::string, TypeInfo, std::less<>> types_;
     std::map<std::type_index, const TypeInfo*> byType_;
     std::map<std::string, std::string, std::less<>> objectKeys_;
+    std::map<std::string, ObjectKeyResolver, std::less<>> objectKeyResolvers_;
     std::vector<StaticInfo> statics_;
 };
 

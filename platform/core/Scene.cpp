@@ -63,6 +63,14 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 
+std::string nameOf(const json& obj) {
+    if (obj.is_object()) {
+        auto it = obj.find("name");
+        if (it != obj.end() && it->is_string()) return it->get<std::string>();
+    }
+    return "Object";
+}
+
 std::string describe(const json& obj, const std::string& where) {
     std::string s = where;
     if (obj.is_object() && obj.contains("name") && obj["name"].is_string())
@@ -70,8 +78,13 @@ std::string describe(const json& obj, const std::string& where) {
     return s;
 }
 
-Result<std::shared_ptr<Template>> loadTemplate(const std::string& name) {
+std::map<std::string, std::shared_ptr<Template>>& templateCache() {
     static std::map<std::string, std::shared_ptr<Template>> cache;
+    return cache;
+}
+
+Result<std::shared_ptr<Template>> loadTemplate(const std::string& name) {
+    auto& cache = templateCache();
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     std::string path = content::resolve(name);
@@ -132,7 +145,7 @@ Status applyOverrides(json& objects, const json& overrides, const std::string& w
                     return Error{where + ": \"overrides\" \"" + path + "\" / " + type + ": expected an object of fields"};
                 json* comp = nullptr;
                 for (auto& c : comps)
-                    if (c.is_object() && c.value("type", "") == type) {
+                    if (c.is_object() && c.contains("type") && c["type"] == type) {
                         comp = &c;
                         break;
                     }
@@ -210,14 +223,14 @@ public:
                 return Error{t.value()->file + ": expected exactly one root object for use as an object template"};
             if (o.contains("overrides")) {
                 // Override paths of an object template start below its root.
+                if (!o["overrides"].is_object())
+                    return Error{ctx_.file + ": " + where + ": \"overrides\": expected an object of object paths"};
                 json wrapped = json::object();
-                for (auto& [p, patch] : o["overrides"].is_object() ? o["overrides"].items() : json::object().items()) {
-                    std::string full = objects[0].value("name", "");
+                for (auto& [p, patch] : o["overrides"].items()) {
+                    std::string full = nameOf(objects[0]);
                     if (!p.empty() && p != ".") full += "/" + p;
                     wrapped[full] = patch;
                 }
-                if (!o["overrides"].is_object())
-                    return Error{ctx_.file + ": " + where + ": \"overrides\": expected an object of object paths"};
                 Status s = applyOverrides(objects, wrapped, ctx_.file + ": " + where);
                 if (!s) return s;
             }
@@ -234,7 +247,11 @@ public:
                         merged[k] = v;
                     }
                 }
-            return buildObject(merged, parent, where, depth + 1, made);
+            // The copy may be renamed; references inside it use the template's root name.
+            ctx_.scope.emplace_back(nameOf(objects[0]), nullptr);
+            Status s = buildObject(merged, parent, where, depth + 1, made);
+            ctx_.scope.pop_back();
+            return s;
         }
 
         std::string name = "Object";
@@ -244,6 +261,7 @@ public:
         }
         Object& obj = world().create(name, parent);
         *made = &obj;
+        for (auto it = ctx_.scope.rbegin(); it != ctx_.scope.rend() && !it->second; ++it) it->second = &obj;
         if (parent == top_) ctx_.roots.push_back(&obj);
         const std::string at = ctx_.file + ": " + where;
         for (auto& [key, value] : o.items()) {
@@ -313,6 +331,19 @@ private:
             }
             return {};
         }
+        if (const auto* pick = Registry::get().objectKeyResolver(key)) {
+            auto one = [&](const json& e, const std::string& where) -> Status {
+                auto chosen = (*pick)(e);
+                if (!chosen) return Error{at + ": \"" + where + "\": " + chosen.error()};
+                return addComponent(obj, chosen.value().first, json{{"fields", chosen.value().second}}, at);
+            };
+            if (!value.is_array()) return one(value, key);
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                Status s = one(value[i], key + "[" + std::to_string(i) + "]");
+                if (!s) return s;
+            }
+            return {};
+        }
         if (const std::string* type = Registry::get().objectKeyType(key)) {
             if (value.is_array()) {
                 for (auto& e : value) {
@@ -364,14 +395,21 @@ Result<std::vector<Object*>> buildObjects(const json& doc, const std::string& fi
     LoadContext ctx;
     ctx.file = file;
     Builder b(ctx, parent);
-    Status s = b.buildList(doc, parent, 0);
-    std::vector<Object*> made = ctx.roots;
-    if (s) {
-        for (auto& fix : ctx.fixups) {
-            s = fix();
-            if (!s) break;
+    Status s;
+    // The checks above each access are meant to catch every fault; a JSON access that slips
+    // through still becomes a load error, never a crash.
+    try {
+        s = b.buildList(doc, parent, 0);
+        if (s) {
+            for (auto& fix : ctx.fixups) {
+                s = fix();
+                if (!s) break;
+            }
         }
+    } catch (const json::exception& e) {
+        s = Error{file + ": " + e.what()};
     }
+    std::vector<Object*> made = ctx.roots;
     if (!s) {
         for (Object* o : made) world().destroyImmediately(*o);
         return Error{s.error()};
@@ -466,6 +504,8 @@ Status SceneManager::loadFile(const std::string& contentName, int index) {
 }
 
 void SceneManager::reset() {
+    // A new run may read another content folder.
+    templateCache().clear();
     active_ = -1;
     pending_ = -1;
     activeFile_.clear();

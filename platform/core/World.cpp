@@ -84,13 +84,13 @@ void World::activationChanged(Object& obj, bool wasActive) {
 }
 
 void World::activateSubtree(Object& obj, bool active) {
-    // Children whose own flag is off did not change.
-    if (!obj.active_) return;
+    // obj itself changed (its own flag may be the one just switched off); below it, objects whose
+    // own flag is off did not change and neither did anything under them.
     std::vector<Object*> order;
     std::function<void(Object&)> gather = [&](Object& o) {
-        if (!o.active_) return;
         order.push_back(&o);
-        for (auto* ch : o.children_) gather(*ch);
+        for (auto* ch : o.children_)
+            if (ch->active_) gather(*ch);
     };
     gather(obj);
     std::vector<ObjectId> ids;
@@ -203,13 +203,17 @@ void World::clear() {
 }
 
 std::vector<Object*> World::allObjects() const {
+    // Explicit stack instead of recursion: this runs for every lookup and every frame.
     std::vector<Object*> out;
     out.reserve(live_);
-    std::function<void(Object*)> walk = [&](Object* o) {
+    std::vector<Object*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
         out.push_back(o);
-        for (auto* ch : o->children_) walk(ch);
-    };
-    for (Object* r : roots_) walk(r);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
     return out;
 }
 

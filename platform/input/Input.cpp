@@ -1,6 +1,9 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/input/Script.h"
 
 namespace pf {
 
@@ -31,14 +34,32 @@ float Input::getAxis(const std::string& name) const {
 
 glm::vec2 Input::pointerTopLeft() const { return {pointer_.x, static_cast<float>(screenHeight_) - pointer_.y}; }
 
-void Input::setButton(const std::string& name, bool held) { raw_[name] = held; }
-void Input::setAxis(const std::string& name, float value) { axes_[name] = std::clamp(value, -1.0f, 1.0f); }
+void Input::setButton(const std::string& name, bool held) {
+    auto it = raw_.find(name);
+    const bool was = it != raw_.end() && it->second;
+    raw_[name] = held;
+    if (was != held) Recorder::get().recordInput(held ? "down" : "up", name);
+}
+void Input::setAxis(const std::string& name, float value) {
+    value = std::clamp(value, -1.0f, 1.0f);
+    auto it = axes_.find(name);
+    if (it != axes_.end() && it->second == value) return;
+    axes_[name] = value;
+    Recorder::get().recordInput("axis", nlohmann::json{{name, value}});
+}
 void Input::setPointerPixels(const glm::vec2& topLeft) {
-    pointerRaw_ = {topLeft.x, static_cast<float>(screenHeight_) - topLeft.y};
+    const glm::vec2 p{topLeft.x, static_cast<float>(screenHeight_) - topLeft.y};
+    if (p == pointerRaw_) return;
+    pointerRaw_ = p;
+    Recorder::get().recordInput("pointer", nlohmann::json{{"px", {topLeft.x, topLeft.y}}});
 }
 
 void Input::setTouch(int id, TouchPhase phase, const glm::vec2& topLeftPixels) {
     rawTouches_.push_back({id, phase, {topLeftPixels.x, static_cast<float>(screenHeight_) - topLeftPixels.y}});
+    static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+    Recorder::get().recordInput("touch", nlohmann::json{{"id", id},
+                                                        {"phase", kPhases[static_cast<int>(phase)]},
+                                                        {"px", {topLeftPixels.x, topLeftPixels.y}}});
 }
 
 void Input::sample() {

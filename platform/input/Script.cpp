@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/log/Log.h"
+#include "platform/time/Time.h"
 
 namespace pf {
 
@@ -74,18 +75,27 @@ void Recorder::start(const std::string& path) {
 
 void Recorder::record(std::int64_t frame, const std::string& kind, const json& value) {
     if (!active_) return;
-    json j;
-    j["frame"] = frame;
-    j[kind] = value;
-    lines_.push_back(j.dump());
+    // "frame" first, as scripts are written by hand.
+    lines_.push_back("{\"frame\":" + std::to_string(frame) + "," + json(kind).dump() + ":" + value.dump() + "}");
 }
 
-void Recorder::stop() {
-    if (!active_) return;
+void Recorder::recordInput(const std::string& kind, const json& value) {
+    if (active_ && !quiet_) record(time().frame, kind, value);
+}
+
+bool Recorder::stop() {
+    if (!active_) return true;
     active_ = false;
+    quiet_ = false;
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     for (auto& l : lines_) out << l << '\n';
-    if (!out) log::error(path_ + ": the recording could not be written");
+    out.flush();
+    lines_.clear();
+    if (!out) {
+        log::error(path_ + ": the recording could not be written");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace pf

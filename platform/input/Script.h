@@ -41,17 +41,24 @@ private:
 // Parses a whole script. Errors name the file, the line and what was expected.
 Result<std::vector<ScriptAction>> parseScript(const std::string& text, const std::string& file);
 
-// Sessions recorded as scripts: every input change with its frame.
+// Sessions recorded as scripts: every input change with its frame. The Input setters record
+// themselves, so device back ends only call them; script actions are recorded as written, with
+// the setters held quiet meanwhile so nothing is written twice.
 class Recorder {
 public:
     static Recorder& get();
     void start(const std::string& path);
     bool active() const { return active_; }
     void record(std::int64_t frame, const std::string& kind, const nlohmann::json& value);
-    void stop();
+    // Records at the current frame, unless held quiet.
+    void recordInput(const std::string& kind, const nlohmann::json& value);
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    // Writes the file. Returns false (logged) when it cannot be written.
+    bool stop();
 
 private:
     bool active_ = false;
+    bool quiet_ = false;
     std::string path_;
     std::vector<std::string> lines_;
 };

@@ -45,6 +45,9 @@ std::string languageFromLocale(const std::string& locale) {
         if (locale.find("TW") != std::string::npos || locale.find("HK") != std::string::npos ||
             locale.find("MO") != std::string::npos || locale.find("Hant") != std::string::npos)
             return "ChineseTraditional";
+        // "zh" without a region or script ("zh", "zh.UTF-8") does not say which.
+        const char after = locale.size() > code.size() ? locale[code.size()] : '\0';
+        if (after != '_' && after != '-') return "Chinese";
         return "ChineseSimplified";
     }
     auto it = languages().find(code);

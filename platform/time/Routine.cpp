@@ -107,7 +107,9 @@ void Scheduler::waitSeconds(Handle h, double wakeAt) {
 void Scheduler::waitNextFrame(Handle h) {
     if (auto* e = impl_->find(h.promise().id)) {
         e->wait = Wait::NextFrame;
-        e->stamp = time().frame;
+        // Started between frames (a scene load before the first one, say): the frame about to run
+        // is the next one.
+        e->stamp = time().inFrame ? time().frame : time().frame - 1;
         e->executing = false;
     }
 }

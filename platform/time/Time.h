@@ -13,6 +13,8 @@ struct Time {
     float timeScale = 1.0f;      // only the blast controller changes it
     std::int64_t frame = 0;      // frames started so far, counting from 0
     int targetFrameRate = 60;    // windowed runs pace themselves to this
+    bool inFrame = false;        // between advance() and the end of the frame
+
 
     // Starts a new frame of real duration dt: the clock moves by dt (game time by dt × timeScale).
     void advance(float dt) {
@@ -20,6 +22,12 @@ struct Time {
         delta = dt * timeScale;
         time += delta;
         unscaledTime += dt;
+        inFrame = true;
+    }
+    // Ends the current frame: the frame counter moves on to the next one.
+    void endFrame() {
+        ++frame;
+        inFrame = false;
     }
 };
 
