@@ -87,8 +87,8 @@ public:
     void box(Rect rect, const std::string& text, const std::string& style = "box");
     void box(Rect rect, const std::string& text, const GuiStyle& style);
 
-    // The current skin: set by components before they draw; it stays set for the rest of the
-    // pass and the following passes until changed (as the current skin of the run).
+    // The current skin: components set it before they draw. Each pass starts with the default
+    // skin; a skin set stays current until changed or the pass ends.
     void setSkin(const Asset<Skin>& skin);
     const Asset<Skin>& skin() const { return skin_; }
 
@@ -126,6 +126,7 @@ private:
     bool held_ = false;
     Rect heldRect_;
     bool heldByScript_ = false;
+    bool downTaken_ = false;  // a button of this pass took this frame's press
     // Script clicks: 1 = press in the coming pass, 2 = release in the coming pass.
     std::string clickText_;
     int clickPhase_ = 0;

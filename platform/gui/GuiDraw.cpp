@@ -1,0 +1,204 @@
+#include "platform/gui/GuiDraw.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/display/Display.h"
+#include "platform/gui/Gui.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+#include "platform/time/Time.h"
+
+namespace pf::gui_draw {
+
+namespace {
+
+// Glyphs are rasterised once at this size and scaled to each style's size.
+constexpr float kAtlasPixels = 64.0f;
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+struct DrawState {
+    bool ready = false;
+    bool failed = false;
+    std::map<std::string, ImFont*> fonts;  // file → font in the atlas
+    std::map<std::string, std::string> missingLogged;
+    bool atlasDirty = true;
+    std::map<std::string, std::shared_ptr<Texture>> images;
+};
+
+DrawState& S() {
+    static DrawState s;
+    return s;
+}
+
+std::string fontFile(const std::string& name) {
+    if (name.empty()) return kDefaultFont;
+    if (std::string f = content::resolve(name); !f.empty()) return f;
+    const std::string system = "/usr/share/fonts/truetype/dejavu/" + std::filesystem::path(name).filename().string();
+    if (std::filesystem::exists(system)) return system;
+    if (std::filesystem::exists(name)) return name;
+    if (!S().missingLogged.count(name)) {
+        S().missingLogged[name] = "";
+        log::error("GUI font \"" + name + "\" not found; using DejaVu Sans Bold");
+    }
+    return kDefaultFont;
+}
+
+void rebuildAtlas() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts->Clear();
+    std::map<std::string, ImFont*> fonts;
+    for (auto& [file, f] : S().fonts) {
+        ImFont* font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels);
+        if (!font) {
+            log::error(file + ": not a usable TrueType font");
+            font = io.Fonts->AddFontDefault();
+        }
+        fonts[file] = font;
+    }
+    if (fonts.empty()) io.Fonts->AddFontDefault();
+    S().fonts = fonts;
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    S().atlasDirty = false;
+}
+
+ImU32 col(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
+
+ImTextureID imageTexture(const std::string& name) {
+    auto& cache = S().images;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        auto t = render::loadTexture(name);
+        if (!t) log::error("GUI background: " + t.error());
+        it = cache.emplace(name, t ? t.value() : nullptr).first;
+    }
+    Texture* tex = it->second.get();
+    if (!tex || tex->rgba.empty()) return nullptr;
+    if (tex->glId == 0 || tex->dirty) {
+        if (tex->glId == 0) glGenTextures(1, &tex->glId);
+        glBindTexture(GL_TEXTURE_2D, tex->glId);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->rgba.data());
+        tex->dirty = false;
+    }
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex->glId));
+}
+
+bool ensureReady() {
+    auto& s = S();
+    if (s.ready) return true;
+    if (s.failed || !render::hasContext()) return false;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    if (!ImGui_ImplOpenGL3_Init("#version 330")) {
+        log::error("GUI: the OpenGL 3 back end could not start; the GUI is not drawn");
+        ImGui::DestroyContext();
+        s.failed = true;
+        return false;
+    }
+    s.ready = true;
+    s.atlasDirty = true;
+    return true;
+}
+
+void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH) {
+    const GuiStyle& st = item.style;
+    const GuiStyleState& state = item.state == 2 ? st.active : item.state == 1 ? st.hover : st.normal;
+    const ImVec2 a(item.rect.x, item.rect.y), b(item.rect.x + item.rect.w, item.rect.y + item.rect.h);
+    if (state.backgroundColor.a > 0.0f) dl->AddRectFilled(a, b, col(state.backgroundColor), 0.0f);
+    if (!state.background.empty())
+        if (ImTextureID id = imageTexture(state.background)) dl->AddImage(id, a, b);
+    if (item.text.empty()) return;
+    ImFont* font = S().fonts[fontFile(st.font.empty() ? item.skinFont : st.font)];
+    if (!font) return;
+    const float size = st.fontSize * screenH;
+    const float pad = st.padding;
+    const float innerW = std::max(1.0f, item.rect.w - 2 * pad);
+    const float wrap = st.wordWrap ? innerW : 0.0f;
+    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap, item.text.c_str());
+    const int anchor = static_cast<int>(st.alignment);
+    const int col3 = anchor % 3, row3 = anchor / 3;
+    float x = item.rect.x + pad, y = item.rect.y + pad;
+    if (col3 == 1) x = item.rect.x + (item.rect.w - ts.x) * 0.5f;
+    if (col3 == 2) x = item.rect.x + item.rect.w - pad - ts.x;
+    if (row3 == 1) y = item.rect.y + (item.rect.h - ts.y) * 0.5f;
+    if (row3 == 2) y = item.rect.y + item.rect.h - pad - ts.y;
+    dl->PushClipRect(a, b, true);
+    dl->AddText(font, size, ImVec2(std::floor(x), std::floor(y)), col(state.textColor), item.text.c_str(), nullptr,
+                wrap);
+    dl->PopClipRect();
+}
+
+void drawOverlay() {
+    if (!ensureReady()) return;
+    const auto& items = gui().drawList();
+    // Every font a widget of this pass uses must be in the atlas before the frame begins.
+    for (auto& item : items) {
+        const std::string f = fontFile(item.style.font.empty() ? item.skinFont : item.style.font);
+        if (!S().fonts.count(f)) {
+            S().fonts[f] = nullptr;
+            S().atlasDirty = true;
+        }
+    }
+    if (S().fonts.empty()) {
+        S().fonts[kDefaultFont] = nullptr;
+        S().atlasDirty = true;
+    }
+    if (S().atlasDirty) rebuildAtlas();
+
+    ImGuiIO& io = ImGui::GetIO();
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    io.DisplaySize = ImVec2(w, h);
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = std::max(1e-4f, time().unscaledDelta);
+    // ImGui's own input comes from ours, so scripted input and touches reach it alike.
+    const glm::vec2 p = Input::get().pointerTopLeft();
+    io.MousePos = ImVec2(p.x, p.y);
+    io.MouseDown[0] = Input::get().getButton("Fire1");
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    for (auto& item : items) drawItem(dl, item, h);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace
+
+void init(const EngineConfig&) { render::setOverlayDraw(drawOverlay); }
+
+void shutdown() {
+    auto& s = S();
+    if (s.ready) {
+        for (auto& [n, t] : s.images)
+            if (t && t->glId) {
+                glDeleteTextures(1, &t->glId);
+                t->glId = 0;
+            }
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+    }
+    s = DrawState{};
+}
+
+}  // namespace pf::gui_draw
