@@ -7,6 +7,9 @@
 // Touches come from SDL finger events only; the mouse events that SDL synthesises from touches
 // are ignored, so a finger is never counted twice.
 #pragma once
+#include <glm/glm.hpp>
+
+#include "platform/input/Input.h"
 
 union SDL_Event;
 
@@ -16,5 +19,9 @@ namespace pf::input {
 bool handleSdlEvent(const SDL_Event& e);
 // Forgets held keys and fingers (focus lost, new run).
 void resetDevices();
+// A touch as a touch screen reports it (pixels from the top-left). The first finger down also
+// moves the pointer and holds "Fire1"; a second finger holds "Fire2". SDL finger events and
+// the "touch" script action both come through here.
+void applyTouch(int id, TouchPhase phase, glm::vec2 topLeftPixels);
 
 }  // namespace pf::input

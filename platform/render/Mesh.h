@@ -31,7 +31,7 @@ struct Mesh {
 namespace render {
 // "box" (1×1×1), "cylinder" (diameter 1, height 1, axis y), "quad" (1×1 in the
 // x-y plane facing -z), "sphere" (diameter 1), or a content name of an .obj file.
-Result<std::shared_ptr<const Mesh>> loadMesh(const std::string& shapeOrFile);
+Result<std::shared_ptr<Mesh>> loadMesh(const std::string& shapeOrFile);
 }
 
 }  // namespace pf

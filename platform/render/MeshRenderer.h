@@ -19,7 +19,7 @@ namespace pf {
 
 class MeshRenderer : public Component {
 public:
-    std::string shape = "box";
+    Asset<Mesh> shape;                    // scene field "shape"; none = box
     Asset<Material> sharedMaterialAsset;  // scene field "material"
     Color color{-1.0f};                   // scene field "color"; negative = not given
     // A soft blob drawn flat at the foot of the object's bounds.
@@ -34,6 +34,8 @@ public:
     // The mesh drawn; TextMesh replaces it with its glyph quads.
     std::shared_ptr<const Mesh> mesh();
     void setMesh(std::shared_ptr<const Mesh> m) { mesh_ = std::move(m); }
+    // "box", "cylinder", "quad", "sphere" or an .obj content name; false (and logged) if unknown.
+    bool setShape(const std::string& shapeOrFile);
 
     // Material used for drawing: the own copy if there is one, else the shared one.
     Material* drawMaterial();
@@ -46,7 +48,6 @@ private:
     std::shared_ptr<Material> own_;
     std::shared_ptr<Material> fallback_;
     std::shared_ptr<const Mesh> mesh_;
-    std::string meshShape_;
     bool colorApplied_ = false;
 };
 

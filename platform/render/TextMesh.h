@@ -1,5 +1,5 @@
-// 3D text: builds glyph quads for its object's MeshRenderer (adding one with the font's text
-// material when the object has none). Scene key "text":
+// 3D text: glyph quads drawn with its object's MeshRenderer material (tinted by that material's
+// colour), or with a text material of its own in `color` when the object has no renderer. Scene key "text":
 //   {"text": "B B B", "font": "fonts/bombfont.json", "size": 0.5, "anchor": "middle-center",
 //    "alignment": "center", "color": [r,g,b,a], "lineSpacing": 1}
 // The text faces -z (readable by a camera looking along +z); "\n" breaks lines.
@@ -10,6 +10,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/render/Font.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/TextLayout.h"
 
 namespace pf {
@@ -34,6 +36,9 @@ public:
 
     // Rebuilds the glyph mesh when text, font or layout changed (the renderer calls it each draw).
     void refresh();
+    std::shared_ptr<const Mesh> glyphMesh();
+    // Drawing material when the object has no MeshRenderer.
+    Material* ownMaterial();
     // The layout of the current text (built on demand).
     const TextLayout& layout();
 
@@ -43,6 +48,8 @@ public:
 private:
     std::string builtKey_;
     TextLayout layout_;
+    std::shared_ptr<Mesh> mesh_;
+    std::shared_ptr<Material> material_;
 };
 
 }  // namespace pf

@@ -1,0 +1,187 @@
+#include "platform/render/Font.h"
+
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/Scene.h"
+#include "platform/render/Assets.h"
+
+namespace pf {
+
+const Glyph* Font::glyph(char32_t c) const {
+    auto it = glyphs.find(c);
+    return it == glyphs.end() ? nullptr : &it->second;
+}
+
+namespace render {
+namespace {
+
+constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
+constexpr float kBakePixels = 48.0f;
+constexpr int kAtlas = 1024;
+
+std::map<std::string, std::shared_ptr<Font>>& fonts() {
+    static std::map<std::string, std::shared_ptr<Font>> c;
+    return c;
+}
+
+std::string fontPath(const std::string& name) {
+    std::string p = content::resolve(name);
+    if (!p.empty()) return p;
+    const std::string base = std::filesystem::path(name).filename().string();
+    const std::string sys = kSystemFonts + base;
+    return std::filesystem::exists(sys) ? sys : "";
+}
+
+Result<std::shared_ptr<Font>> loadTrueType(const std::string& name, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+        return Error{path + ": not a readable TrueType font"};
+    std::vector<unsigned char> alpha(static_cast<std::size_t>(kAtlas * kAtlas));
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, alpha.data(), kAtlas, kAtlas, 0, 2, nullptr))
+        return Error{path + ": the glyph atlas could not be made"};
+    stbtt_PackSetOversampling(&pc, 1, 1);
+    // Latin (with the accents of the shipped languages), Greek and Cyrillic.
+    struct Span {
+        int first, count;
+    };
+    const Span spans[] = {{32, 95}, {160, 224}, {0x370, 0x90}, {0x400, 0x100}, {0x2010, 0x20}, {0x20AC, 1}};
+    std::vector<std::vector<stbtt_packedchar>> packed;
+    std::vector<stbtt_pack_range> ranges;
+    for (const Span& s : spans) packed.emplace_back(static_cast<std::size_t>(s.count));
+    for (std::size_t i = 0; i < std::size(spans); ++i)
+        ranges.push_back({kBakePixels, spans[i].first, nullptr, spans[i].count, packed[i].data(), 0, 0});
+    stbtt_PackFontRanges(&pc, data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    stbtt_PackEnd(&pc);
+
+    auto f = std::make_shared<Font>();
+    f->name = name;
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    f->ascent = static_cast<float>(ascent) * scale;
+    f->lineHeight = static_cast<float>(ascent - descent + gap) * scale;
+    for (std::size_t i = 0; i < std::size(spans); ++i)
+        for (int k = 0; k < spans[i].count; ++k) {
+            const stbtt_packedchar& pcg = packed[i][static_cast<std::size_t>(k)];
+            if (pcg.xadvance == 0.0f && pcg.x1 == pcg.x0) continue;
+            Glyph g;
+            g.x0 = pcg.x0;
+            g.y0 = pcg.y0;
+            g.x1 = pcg.x1;
+            g.y1 = pcg.y1;
+            g.xoff = pcg.xoff;
+            g.yoff = pcg.yoff + f->ascent;  // from the line top
+            g.advance = pcg.xadvance;
+            f->glyphs[static_cast<char32_t>(spans[i].first + k)] = g;
+        }
+    auto tex = std::make_shared<Texture>();
+    tex->name = name + " atlas";
+    tex->width = tex->height = kAtlas;
+    tex->rgba.resize(static_cast<std::size_t>(kAtlas * kAtlas * 4));
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        tex->rgba[i * 4] = tex->rgba[i * 4 + 1] = tex->rgba[i * 4 + 2] = 255;
+        tex->rgba[i * 4 + 3] = alpha[i];
+    }
+    f->atlas = tex;
+    return f;
+}
+
+// Decodes one UTF-8 code point from a glyph table key.
+char32_t firstCodePoint(const std::string& s) {
+    if (s.empty()) return 0;
+    const auto c = static_cast<unsigned char>(s[0]);
+    if (c < 0x80) return c;
+    int n = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : 1;
+    char32_t cp = c & (0x3F >> n);
+    for (int i = 1; i <= n && i < static_cast<int>(s.size()); ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[static_cast<std::size_t>(i)]) & 0x3F);
+    return cp;
+}
+
+Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::string& path) {
+    auto doc = content::readJson(path);
+    if (!doc) return Error{doc.error()};
+    const auto& j = doc.value();
+    if (!j.is_object()) return Error{path + ": expected {\"image\", \"lineHeight\", \"glyphs\"}"};
+    if (!j.contains("image") || !j["image"].is_string()) return Error{path + ": \"image\": expected a PNG file name"};
+    if (!j.contains("lineHeight") || !j["lineHeight"].is_number() || j["lineHeight"].get<float>() <= 0)
+        return Error{path + ": \"lineHeight\": expected a positive number of pixels"};
+    if (!j.contains("glyphs") || !j["glyphs"].is_object())
+        return Error{path + ": \"glyphs\": expected {\"B\": {\"x\", \"y\", \"w\", \"h\", ...}}"};
+    // The image sits next to the table.
+    const std::string dir = std::filesystem::path(name).parent_path().string();
+    const std::string imageName = (dir.empty() ? "" : dir + "/") + j["image"].get<std::string>();
+    auto tex = loadTexture(imageName);
+    if (!tex) return Error{path + ": \"image\": " + tex.error()};
+    auto f = std::make_shared<Font>();
+    f->name = name;
+    f->imageFont = true;
+    f->atlas = tex.value();
+    f->lineHeight = j["lineHeight"].get<float>();
+    f->ascent = j.value("base", f->lineHeight * 0.8f);
+    for (auto& [key, g] : j["glyphs"].items()) {
+        const std::string at = path + ": \"glyphs\" \"" + key + "\": ";
+        if (!g.is_object()) return Error{at + "expected {\"x\", \"y\", \"w\", \"h\", \"advance\"}"};
+        auto num = [&](const char* k, float def, bool required) -> Result<float> {
+            if (!g.contains(k)) {
+                if (required) return Error{at + "\"" + k + "\": expected a number"};
+                return def;
+            }
+            if (!g[k].is_number()) return Error{at + "\"" + k + "\": expected a number"};
+            return g[k].get<float>();
+        };
+        auto x = num("x", 0, true), y = num("y", 0, true), w = num("w", 0, true), h = num("h", 0, true);
+        for (auto* r : {&x, &y, &w, &h})
+            if (!*r) return Error{r->error()};
+        auto xo = num("xoffset", 0, false), yo = num("yoffset", 0, false), adv = num("advance", w.value(), false);
+        for (auto* r : {&xo, &yo, &adv})
+            if (!*r) return Error{r->error()};
+        Glyph gl;
+        gl.x0 = x.value();
+        gl.y0 = y.value();
+        gl.x1 = x.value() + w.value();
+        gl.y1 = y.value() + h.value();
+        gl.xoff = xo.value();
+        gl.yoff = yo.value();
+        gl.advance = adv.value();
+        f->glyphs[firstCodePoint(key)] = gl;
+    }
+    return f;
+}
+
+}  // namespace
+
+void clearFontCache() { fonts().clear(); }
+
+Result<std::shared_ptr<Font>> loadFont(const std::string& name) {
+    if (auto it = fonts().find(name); it != fonts().end()) return it->second;
+    const std::string path = fontPath(name);
+    if (path.empty()) return Error{"font \"" + name + "\": no such file in the content folders or " + kSystemFonts};
+    auto ext = std::filesystem::path(path).extension().string();
+    Result<std::shared_ptr<Font>> r = ext == ".json" ? loadImageFont(name, path)
+                                      : (ext == ".ttf" || ext == ".otf")
+                                          ? loadTrueType(name, path)
+                                          : Result<std::shared_ptr<Font>>(
+                                                Error{"font \"" + name + "\": expected a .ttf or an image font .json"});
+    if (!r) return r;
+    fonts()[name] = r.value();
+    return r;
+}
+
+std::shared_ptr<Font> defaultFont() {
+    auto r = loadFont(kDefaultFont);
+    return r ? r.value() : nullptr;
+}
+
+}  // namespace render
+}  // namespace pf

@@ -1,0 +1,79 @@
+#include "platform/render/TextMesh.h"
+
+#include "platform/core/Object.h"
+
+namespace pf {
+
+PF_REGISTER(TextMesh);
+
+namespace {
+const bool kTextKey = (Registry::get().addObjectKey("text", "TextMesh"), true);
+}
+
+void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
+    t.field("text", &TextMesh::text)
+        .field("font", &TextMesh::font)
+        .field("size", &TextMesh::characterSize)
+        .field("anchor", &TextMesh::anchor)
+        .field("alignment", &TextMesh::alignment)
+        .field("lineSpacing", &TextMesh::lineSpacing)
+        .field("color", &TextMesh::color);
+}
+
+Font* TextMesh::currentFont() const {
+    if (font) return font.get();
+    static std::shared_ptr<Font> fallback;
+    if (!fallback) fallback = render::defaultFont();
+    return fallback.get();
+}
+
+void TextMesh::refresh() {
+    Font* f = currentFont();
+    const std::string key = text + '\x1f' + (f ? f->name : "") + '\x1f' + std::to_string(characterSize) + anchor +
+                            alignment + std::to_string(lineSpacing);
+    if (key == builtKey_ && mesh_) return;
+    builtKey_ = key;
+    TextAnchor a = TextAnchor::MiddleCenter;
+    TextAlignment al = TextAlignment::Center;
+    parseAnchor(anchor, a);  // unknown names keep the centre; the scene check reports them
+    parseAlignment(alignment, al);
+    layout_ = f ? layoutText(*f, text, characterSize, a, al, lineSpacing) : TextLayout{};
+    auto m = std::make_shared<Mesh>();
+    m->name = "text";
+    for (const GlyphQuad& q : layout_.quads) {
+        const auto b = static_cast<std::uint32_t>(m->vertices.size());
+        const glm::vec3 n{0, 0, -1};
+        m->vertices.push_back({{q.min.x, q.min.y, 0}, n, {q.uvMin.x, q.uvMax.y}});
+        m->vertices.push_back({{q.max.x, q.min.y, 0}, n, {q.uvMax.x, q.uvMax.y}});
+        m->vertices.push_back({{q.max.x, q.max.y, 0}, n, {q.uvMax.x, q.uvMin.y}});
+        m->vertices.push_back({{q.min.x, q.max.y, 0}, n, {q.uvMin.x, q.uvMin.y}});
+        m->indices.insert(m->indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    m->computeBounds();
+    mesh_ = m;
+}
+
+const TextLayout& TextMesh::layout() {
+    refresh();
+    return layout_;
+}
+
+std::shared_ptr<const Mesh> TextMesh::glyphMesh() {
+    refresh();
+    return mesh_;
+}
+
+Material* TextMesh::ownMaterial() {
+    if (!material_) {
+        material_ = std::make_shared<Material>();
+        material_->name = "text";
+        material_->shader = Shader::Text;
+        material_->transparent = true;
+    }
+    material_->color = color;
+    return material_.get();
+}
+
+void TextMesh::onActivation(bool) {}
+
+}  // namespace pf

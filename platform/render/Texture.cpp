@@ -1,0 +1,81 @@
+#include "platform/render/Texture.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/core/Scene.h"
+#include "platform/render/Assets.h"
+
+namespace pf::render {
+namespace {
+
+std::map<std::string, std::shared_ptr<Texture>>& cache() {
+    static std::map<std::string, std::shared_ptr<Texture>> c;
+    return c;
+}
+
+std::shared_ptr<Texture> procedural(const std::string& name) {
+    auto t = std::make_shared<Texture>();
+    t->name = name;
+    const int n = name == "@white" ? 4 : 64;
+    t->width = t->height = n;
+    t->rgba.assign(static_cast<std::size_t>(n * n * 4), 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            std::uint8_t* p = &t->rgba[static_cast<std::size_t>((y * n + x) * 4)];
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(n) * 2.0f - 1.0f;
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(n) * 2.0f - 1.0f;
+            const float r = std::sqrt(u * u + v * v);
+            if (name == "@blob") {
+                // Dark centre fading smoothly to nothing at the rim.
+                const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+                p[0] = p[1] = p[2] = 0;
+                p[3] = static_cast<std::uint8_t>(255.0f * a * a * (3.0f - 2.0f * a) * 0.85f);
+            } else if (name == "@spark") {
+                const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+                p[3] = static_cast<std::uint8_t>(255.0f * a * a);
+            } else if (name == "@grid") {
+                // Lines on the cell border: tiled once per world unit they fall on integer points.
+                const int d = std::min({x, y, n - 1 - x, n - 1 - y});
+                p[3] = d < 2 ? 255 : 0;
+                t->repeat = true;
+            }
+        }
+    return t;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Texture>> loadTexture(const std::string& name) {
+    if (auto it = cache().find(name); it != cache().end()) return it->second;
+    std::shared_ptr<Texture> t;
+    if (name == "@white" || name == "@blob" || name == "@spark" || name == "@grid") {
+        t = procedural(name);
+    } else {
+        if (!name.empty() && name[0] == '@')
+            return Error{"texture \"" + name + "\": expected @white, @blob, @spark or @grid"};
+        const std::string path = content::resolve(name);
+        if (path.empty()) return Error{"texture \"" + name + "\": no such file in the content folders"};
+        int w = 0, h = 0, comp = 0;
+        unsigned char* data = stbi_load(path.c_str(), &w, &h, &comp, 4);
+        if (!data) return Error{path + ": not a readable image (" + stbi_failure_reason() + ")"};
+        t = std::make_shared<Texture>();
+        t->name = name;
+        t->width = w;
+        t->height = h;
+        t->rgba.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        stbi_image_free(data);
+    }
+    cache()[name] = t;
+    return t;
+}
+
+void clearTextureCache() {
+    // GPU names die with the context; a fresh run re-uploads.
+    cache().clear();
+}
+
+}  // namespace pf::render
