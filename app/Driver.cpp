@@ -59,6 +59,8 @@ std::map<std::int64_t, float>& scriptedDt() {
     return m;
 }
 
+}  // namespace
+
 void registerCoreActions() {
     auto& a = ScriptActions::get();
     a.add("down", {checkButton, [](const json& v) { Input::get().setButton(v.get<std::string>(), true); }});
@@ -123,8 +125,6 @@ void registerCoreActions() {
                    },
                    [](const json& v) { random::seed(v.get<std::uint64_t>()); }});
 }
-
-}  // namespace
 
 int run(const std::vector<std::string>& argsIn) {
     CLI::App cli{"Piecefall: a physics puzzle with black and white pieces and a few bombs", "piecefall"};
