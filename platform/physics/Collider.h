@@ -50,12 +50,8 @@ public:
     void onActivation(bool active) override;
 
 protected:
-    static void reflectBase(auto& t) {
-        t.field("isTrigger", &Collider::isTrigger);
-        t.field("center", &Collider::center);
-        t.field("friction", &Collider::friction);
-        t.field("bounciness", &Collider::bounciness);
-    }
+    template <class T>
+    static void reflectBase(TypeBuilder<T>& t);
 
 private:
     friend struct physics::detail::ColliderSlot;
