@@ -344,6 +344,19 @@ private:
             }
             return {};
         }
+        if (const auto* pick = Registry::get().objectKeyResolver(key)) {
+            auto one = [&](const json& e, const std::string& where) -> Status {
+                auto chosen = (*pick)(e);
+                if (!chosen) return Error{at + ": \"" + where + "\": " + chosen.error()};
+                return addComponent(obj, chosen.value().first, json{{"fields", chosen.value().second}}, at);
+            };
+            if (!value.is_array()) return one(value, key);
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                Status s = one(value[i], key + "[" + std::to_string(i) + "]");
+                if (!s) return s;
+            }
+            return {};
+        }
         if (const std::string* type = Registry::get().objectKeyType(key)) {
             if (value.is_array()) {
                 for (auto& e : value) {
