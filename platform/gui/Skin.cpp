@@ -4,6 +4,7 @@
 // "fontSize": 0.04 (of the screen height), "alignment": "middle-center", "wordWrap": false,
 // "padding": 4}. A style starts from the engine's style of its name (or from the style it
 // extends); "hover" and "active" not given follow "normal".
+#include <functional>
 #include <set>
 
 #include "platform/core/Scene.h"
@@ -192,16 +193,21 @@ Result<std::shared_ptr<Skin>> Skin::parse(const json& doc, const std::string& na
     if (!doc.contains("styles")) return skin;
     const json& styles = doc["styles"];
     if (!styles.is_object()) return Error{file + ": styles: expected an object of named styles"};
-    // Styles may extend styles defined before them in the file.
-    std::set<std::string> done;
-    for (auto& [sname, sj] : styles.items()) {
+    // A style may extend another style of the same file, wherever that one stands in it.
+    std::set<std::string> done, busy;
+    std::function<Status(const std::string&)> build = [&](const std::string& sname) -> Status {
+        if (done.count(sname)) return {};
         const std::string where = file + ": styles." + sname;
+        if (busy.count(sname)) return Error{where + ".extends: styles extend each other in a circle"};
+        busy.insert(sname);
+        const json& sj = styles[sname];
         GuiStyle base;
         if (sj.is_object() && sj.contains("extends")) {
             const json& ext = sj["extends"];
             if (!ext.is_string()) return Error{where + ".extends: expected the name of a style"};
             const std::string e = ext.get<std::string>();
-            if (done.count(e)) {
+            if (styles.contains(e) && e != sname) {
+                if (Status s = build(e); !s) return s;
                 base = skin->styles_[e];
             } else {
                 auto r = namedStyle(e, where + ".extends");
@@ -217,7 +223,10 @@ Result<std::shared_ptr<Skin>> Skin::parse(const json& doc, const std::string& na
         if (Status s = applyStyle(sj, base, where); !s) return Error{s.error()};
         skin->styles_[sname] = base;
         done.insert(sname);
-    }
+        return {};
+    };
+    for (auto& [sname, sj] : styles.items())
+        if (Status s = build(sname); !s) return Error{s.error()};
     return skin;
 }
 

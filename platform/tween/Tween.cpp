@@ -24,7 +24,7 @@ struct Tween {
     Options opts;
     float time = 0;
     float elapsed = 0;
-    std::int64_t bornFrame = 0;
+    std::int64_t bornFrame = -1;  // a tween born during a frame waits for the next one
     bool begun = false;
     // Move: a path of up to three coordinates; mask says which ones the tween owns.
     glm::vec3 from{0}, to{0};
@@ -44,6 +44,11 @@ AlphaHooks& alphaHooks() {
     static AlphaHooks h;
     return h;
 }
+// The frame in progress (between input sampling and the end of the frame), or -1 between frames.
+std::int64_t& frameInProgress() {
+    static std::int64_t f = -1;
+    return f;
+}
 std::uint64_t& rngSeed() {
     static std::uint64_t s = 0x9E3779B97F4A7C15ULL;
     return s;
@@ -55,7 +60,7 @@ float jitter(std::uint64_t& s) {
     s ^= s << 25;
     s ^= s >> 27;
     const std::uint64_t r = s * 2685821657736338717ULL;
-    return static_cast<float>(r >> 40) / static_cast<float>(1 << 23) * 2.0f - 1.0f;
+    return static_cast<float>(r >> 40) / static_cast<float>(1 << 24) * 2.0f - 1.0f;
 }
 
 glm::vec3 positionOf(Object& o, bool local) {
@@ -140,7 +145,7 @@ void apply(Tween& t, Object& o, float u) {
 
 void start(Tween t, Object& obj) {
     t.target = ObjRef(&obj);
-    t.bornFrame = time().frame;
+    t.bornFrame = frameInProgress();
     t.time = std::max(0.0f, t.time);
     t.opts.delay = std::max(0.0f, t.opts.delay);
     tweens().push_back(t);
@@ -156,7 +161,10 @@ void start(Tween t, Object& obj) {
 class TweenSystem : public System {
 public:
     const char* name() const override { return "tween"; }
+    void sampleInput() override { frameInProgress() = time().frame; }
+    void endFrame() override { frameInProgress() = -1; }
     void reset() override {
+        frameInProgress() = -1;
         tweens().clear();
         rngSeed() = 0x9E3779B97F4A7C15ULL;
     }
