@@ -19,10 +19,6 @@ void js_checker::reflect(pf::TypeBuilder<js_checker>& t) {
 }
 
 void js_checker::onStart() {
-    // Pieces copied from one template cannot name their own children by a scene path, so an
-    // unset mesh or shadow means the piece's children of those names.
-    if (!goMesh) goMesh = pf::ObjRef(object().findChild("mesh"));
-    if (!goShadow) goShadow = pf::ObjRef(object().findChild("shadow"));
     FixParticle();
     startCorutine();
 }
