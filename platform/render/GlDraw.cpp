@@ -66,7 +66,6 @@ void main() {
     if (uUseTex == 1) base *= texture(uTex, vUv);
     if (uMode == 1 || uMode == 2) { fragColor = base; return; }
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
     if (uMode == 3 && n.y > 0.5) {
         // Lines centred on the integer x and z, antialiased by their screen footprint.
         vec2 d = abs(fract(vWorld.xz + 0.5) - 0.5);

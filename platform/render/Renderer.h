@@ -38,5 +38,8 @@ struct FrameStats {
     double cpuMs = 0.0;
 };
 FrameStats lastFrameStats();
+// Draws the current state now into the current target and waits until the GPU is done
+// (benchmarks). Returns the stats of that frame; nothing happens without a context.
+FrameStats drawFrameNow();
 
 }  // namespace pf::render

@@ -234,6 +234,25 @@ void setOverlayDraw(std::function<void()> draw) { W.overlay = std::move(draw); }
 void setEventListener(std::function<void(const void*)> listener) { W.listener = std::move(listener); }
 FrameStats lastFrameStats() { return W.stats; }
 
+FrameStats drawFrameNow() {
+    if (!W.window) return {};
+    const auto t0 = std::chrono::steady_clock::now();
+    SDL_GL_MakeCurrent(W.window, W.context);
+    int w = Screen::width(), h = Screen::height();
+    if (W.offscreen) {
+        makeFramebuffer(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, W.fbo);
+    } else {
+        SDL_GL_GetDrawableSize(W.window, &w, &h);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    gl::drawFrame(w, h);
+    glFinish();
+    W.stats = {gl::counters().drawCalls, gl::counters().triangles,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()};
+    return W.stats;
+}
+
 std::vector<std::uint8_t> readPixels(int& width, int& height) {
     std::vector<std::uint8_t> px;
     width = height = 0;

@@ -1,0 +1,77 @@
+// Frame time of the renderer: a 60-piece board at 1280 × 720 (run it under xvfb-run, or with
+// SDL_VIDEODRIVER=offscreen; on these machines that is Mesa's llvmpipe).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+#include "platform/render/Renderer.h"
+#include "platform/settings/Settings.h"
+
+namespace {
+
+nlohmann::json sixtyPieces() {
+    using nlohmann::json;
+    json objs = json::array();
+    objs.push_back({{"name", "cam"}, {"tag", "MainCamera"}, {"position", {0, 12, -10}}, {"rotation", {52, 0, 0}},
+                    {"camera", {{"fov", 50}}}});
+    objs.push_back({{"name", "board"}, {"scale", {12, 1, 7}},
+                    {"mesh", {{"shape", "box"}, {"material", "materials/board.json"}}}});
+    for (int i = 0; i < 60; ++i) {
+        const int x = i % 10 - 5, z = i / 10 - 3;
+        objs.push_back({{"name", "piece" + std::to_string(i)},
+                        {"position", {x, 0.6, z}},
+                        {"scale", {0.8, 0.2, 0.8}},
+                        {"mesh", {{"shape", i % 7 == 0 ? "sphere" : "cylinder"},
+                                  {"material", i % 2 ? "materials/black.json" : "materials/white.json"},
+                                  {"castShadow", true}}}});
+    }
+    objs.push_back({{"name", "label"}, {"position", {0, 2, 4}}, {"rotation", {52, 0, 0}},
+                    {"text", {{"text", "B B B"}, {"size", 0.8}}}});
+    objs.push_back({{"name", "hud"}, {"position", {0.5, 0.95, 0}}, {"screenText", {{"text", "Level 12"}}}});
+    objs.push_back({{"name", "sparks"}, {"particles", {{"loop", true}, {"rate", 200}, {"lifetime", {1, 1}}}}});
+    return {{"objects", objs}};
+}
+
+void BM_RenderSixtyPieces(benchmark::State& state) {
+    pf::EngineConfig cfg;
+    cfg.headless = true;
+    cfg.screenshot = "/dev/null";  // asks for a GL context without a visible window
+    cfg.contentDir = std::string(PF_SOURCE_DIR) + "/tests/fixtures/render";
+    cfg.assetsDir = std::string(PF_SOURCE_DIR) + "/content";
+    pf::Engine& e = pf::Engine::get();
+    e.reset();
+    pf::Settings::get().openMemory();
+    e.init(cfg);
+    if (!pf::render::hasContext()) {
+        state.SkipWithError(("no GL context: " + e.initError()).c_str());
+        return;
+    }
+    auto made = pf::buildObjects(sixtyPieces(), "bench.json");
+    if (!made) {
+        state.SkipWithError(made.error().c_str());
+        return;
+    }
+    pf::world().awaken(made.value());
+    e.frame(1.0f / 60.0f);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        e.frame(1.0f / 60.0f);  // particles and game state move on
+        ms.push_back(pf::render::drawFrameNow().cpuMs);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_fps"] = 1000.0 / ms[ms.size() / 2];
+    state.counters["worst_fps"] = 1000.0 / ms.back();
+    state.counters["draw_calls"] = pf::render::lastFrameStats().drawCalls;
+    e.shutdown();
+}
+BENCHMARK(BM_RenderSixtyPieces)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
+
+BENCHMARK_MAIN();
