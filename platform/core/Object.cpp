@@ -126,7 +126,8 @@ Component* Object::getByTypeName(std::string_view typeName) const {
 
 Component& Object::attach(std::unique_ptr<Component> comp) {
     comp->owner_ = this;
-    if (!comp->type_) comp->type_ = Registry::get().findByType(typeid(*comp));
+    const Component& self = *comp;
+    if (!comp->type_) comp->type_ = Registry::get().findByType(typeid(self));
     Component& ref = *comp;
     components_.push_back(std::move(comp));
     ref.onAttach();

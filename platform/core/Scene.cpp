@@ -213,7 +213,7 @@ public:
     Status buildObject(const json& src, Object* parent, const std::string& where, int depth, Object** made) {
         if (depth > kMaxDepth) return Error{ctx_.file + ": " + where + ": objects nest too deeply"};
         if (!src.is_object()) return Error{ctx_.file + ": " + where + ": expected an object"};
-        json o = src;
+        const json& o = src;  // no copy: objects hold their whole subtree
         if (o.contains("template")) {
             if (!o["template"].is_string()) return Error{ctx_.file + ": " + where + ": \"template\": expected a name"};
             auto t = loadTemplate(o["template"].get<std::string>());
@@ -327,19 +327,6 @@ private:
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                     return Error{at + ": components[" + std::to_string(i) + "]: expected {\"type\": name, \"fields\": {...}}"};
                 Status s = addComponent(obj, c["type"].get<std::string>(), c, at);
-                if (!s) return s;
-            }
-            return {};
-        }
-        if (const auto* pick = Registry::get().objectKeyResolver(key)) {
-            auto one = [&](const json& e, const std::string& where) -> Status {
-                auto chosen = (*pick)(e);
-                if (!chosen) return Error{at + ": \"" + where + "\": " + chosen.error()};
-                return addComponent(obj, chosen.value().first, json{{"fields", chosen.value().second}}, at);
-            };
-            if (!value.is_array()) return one(value, key);
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                Status s = one(value[i], key + "[" + std::to_string(i) + "]");
                 if (!s) return s;
             }
             return {};

@@ -1,0 +1,42 @@
+// Scene and template documents: any bytes either load (and then run a frame) or fail with a
+// message; nothing crashes or leaks. Templates named inside resolve against the test fixtures.
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
+
+namespace {
+bool setUp() {
+    pf::log::setQuiet(true);
+    pf::EngineConfig cfg;
+    cfg.headless = true;
+    cfg.contentDir = PF_FIXTURES;
+    pf::Settings::get().openMemory();
+    pf::Engine::get().init(cfg);
+    return true;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = setUp();
+    (void)ready;
+    auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
+    if (doc.is_discarded()) return 0;
+    auto made = pf::buildObjects(doc, "fuzz.json");
+    if (made) {
+        pf::world().awaken(made.value());
+        pf::Engine::get().frame(1.0f / 60.0f);
+        (void)pf::Engine::get().dump();
+    } else if (made.error().empty()) {
+        __builtin_trap();  // a failed load must say why
+    }
+    pf::Engine::get().reset();
+    pf::log::clearCapture();
+    return 0;
+}
