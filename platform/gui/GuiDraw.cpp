@@ -125,9 +125,14 @@ void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH) {
     const GuiStyle& st = item.style;
     const GuiStyleState& state = item.state == 2 ? st.active : item.state == 1 ? st.hover : st.normal;
     const ImVec2 a(item.rect.x, item.rect.y), b(item.rect.x + item.rect.w, item.rect.y + item.rect.h);
-    if (state.backgroundColor.a > 0.0f) dl->AddRectFilled(a, b, col(state.backgroundColor), 0.0f);
-    if (!state.background.empty())
-        if (ImTextureID id = imageTexture(state.background)) dl->AddImage(id, a, b);
+    // An image is tinted by the background colour (when it has one), so palettes can recolour it.
+    ImTextureID image = state.background.empty() ? nullptr : imageTexture(state.background);
+    if (image) {
+        const Color tint = state.backgroundColor.a > 0.0f ? state.backgroundColor : Color(1.0f);
+        dl->AddImage(image, a, b, ImVec2(0, 0), ImVec2(1, 1), col(tint));
+    } else if (state.backgroundColor.a > 0.0f) {
+        dl->AddRectFilled(a, b, col(state.backgroundColor), 0.0f);
+    }
     if (item.text.empty()) return;
     ImFont* font = S().fonts[fontFile(st.font.empty() ? item.skinFont : st.font)];
     if (!font) return;
