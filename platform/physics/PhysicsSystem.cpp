@@ -53,8 +53,16 @@ bool tearingDown(const Component& c) {
     return true;
 }
 
+// Once its destruction is asked for, an object hears no more physics events.
+bool leaving(const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+        if (p->destroying()) return true;
+    return false;
+}
+
 template <class Fn>
 void tellBehaviours(Object& o, const char* what, Fn&& fn) {
+    if (leaving(o)) return;
     std::vector<Ref<Behaviour>> list;
     for (auto& c : o.components())
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.emplace_back(b);
