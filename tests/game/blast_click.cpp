@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/audio/Audio.h"
-#include "tests/game/shot_helpers.h"
+#include "game/shot_helpers.h"
 
 using nlohmann::json;
 

@@ -4,7 +4,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/render/ParticleEffect.h"
-#include "tests/game/shot_helpers.h"
+#include "game/shot_helpers.h"
 
 using nlohmann::json;
 

@@ -5,7 +5,7 @@
 #include "game/levels/js_uiSliding.h"
 #include "platform/core/Scene.h"
 #include "platform/settings/Settings.h"
-#include "tests/game/shot_helpers.h"
+#include "game/shot_helpers.h"
 
 using nlohmann::json;
 

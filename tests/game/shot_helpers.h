@@ -18,7 +18,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/TextMesh.h"
 #include "platform/time/Time.h"
-#include "tests/support/TestWorld.h"
+#include "support/TestWorld.h"
 
 namespace shot {
 
