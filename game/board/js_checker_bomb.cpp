@@ -14,6 +14,11 @@ void js_checker_bomb::reflect(pf::TypeBuilder<js_checker_bomb>& t) {
         .field("sw_Exploded", &js_checker_bomb::sw_Exploded);
 }
 
+void js_checker_bomb::onCreate() {
+    if (!bombMesh) bombMesh = pf::ObjRef(object().findChild("mesh"));
+    if (!bombShadow) bombShadow = pf::ObjRef(object().findChild("shadow"));
+}
+
 void js_checker_bomb::onContact(const pf::Contact& collision) { OCE(collision); }
 
 pf::Routine js_checker_bomb::OCE(pf::Contact collision) {

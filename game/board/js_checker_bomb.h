@@ -19,6 +19,8 @@ public:
     // piece lowers the black count once.
     bool sw_Exploded = false;
 
+    // A bomb placed from the template finds its own "mesh" and "shadow" children.
+    void onCreate() override;
     void onContact(const pf::Contact& collision) override;
     // One routine per contact: small shake, 0.3 s, large shake and explosion, 0.2 s, gone.
     pf::Routine OCE(pf::Contact collision);

@@ -23,6 +23,8 @@ bool ResetProgress::Active() {
 
 void ResetProgress::onCreate() {
     if (instance && instance.get() != this) {
+        // A later scene's copy: hidden at once so it never shows in the frame before it goes.
+        object().setActive(false);
         pf::world().destroy(object());
         return;
     }

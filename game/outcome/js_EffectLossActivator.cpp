@@ -24,6 +24,8 @@ void js_EffectLossActivator::reflect(pf::TypeBuilder<js_EffectLossActivator>& t)
 void js_EffectLossActivator::onStart() {
     if (pf::Object* mm = pf::world().find("MusicManager"))
         musicManagerScript = pf::Ref<js_MusicManager>(mm->get<js_MusicManager>());
+    // A scene that names no HUD gets the one of the loaded level.
+    if (!guiMusicScript) guiMusicScript = js_LevelRestart::instance;
     _textFailRestarting = TextResolver::Translate(_textFailRestarting);
 }
 

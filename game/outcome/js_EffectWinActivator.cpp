@@ -36,6 +36,8 @@ void js_EffectWinActivator::onStart() {
     bttnW = static_cast<float>(pf::Screen::width()) * 0.6f;
     if (pf::Object* mm = pf::world().find("MusicManager"))
         musicManagerScript = pf::Ref<js_MusicManager>(mm->get<js_MusicManager>());
+    // A scene that names no HUD gets the one of the loaded level.
+    if (!guiMusicScript) guiMusicScript = js_LevelRestart::instance;
     _textVictory = TextResolver::Translate(_textVictory);
     _textLevelCleared = TextResolver::Translate(_textLevelCleared);
     _textNextLevel = TextResolver::Translate(_textNextLevel);

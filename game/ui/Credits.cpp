@@ -18,6 +18,8 @@ bool Credits::Active() {
 
 void Credits::onCreate() {
     if (instance && instance.get() != this) {
+        // A later scene's copy: hidden at once so it never shows in the frame before it goes.
+        object().setActive(false);
         pf::world().destroy(object());
         return;
     }

@@ -25,6 +25,8 @@ bool Exit::Active() {
 
 void Exit::onCreate() {
     if (instance && instance.get() != this) {
+        // A later scene's copy: hidden at once so it never shows in the frame before it goes.
+        object().setActive(false);
         pf::world().destroy(object());
         return;
     }

@@ -1,6 +1,7 @@
 #include "game/ui/js_panelBox.h"
 
 #include "game/localisation/TextResolver.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 
 PF_REGISTER(js_panelBox);
@@ -11,11 +12,17 @@ void js_panelBox::reflect(pf::TypeBuilder<js_panelBox>& t) {
         .field("rect", &js_panelBox::rect)
         .field("style", &js_panelBox::style)
         .field("titleStyle", &js_panelBox::titleStyle);
+    t.message("Hide", &js_panelBox::Hide);
 }
+
+void js_panelBox::Hide() { object().setActive(false); }
 
 void js_panelBox::onCreate() {
     title = TextResolver::Translate(title);
     text = TextResolver::Translate(text);
+    const std::string version = pf::Engine::get().version();
+    for (std::size_t at = text.find("<version>"); at != std::string::npos; at = text.find("<version>", at + version.size()))
+        text.replace(at, 9, version);
 }
 
 void js_panelBox::onGui(pf::Gui& gui) {

@@ -1,5 +1,6 @@
 // The backdrop and body text of a panel: a GUI box with wrapped text, drawn while its object is
-// active, at a rectangle given in fractions of the screen. Its text goes through the dictionary.
+// active, at a rectangle given in fractions of the screen. Its texts go through the dictionary,
+// then "<version>" becomes the app's version.
 #pragma once
 #include <glm/glm.hpp>
 #include <string>
@@ -16,6 +17,9 @@ public:
     glm::vec4 rect{0.15f, 0.15f, 0.7f, 0.7f};
     pf::GuiStyle style;
     pf::GuiStyle titleStyle;
+
+    // Hides the panel (its own object); for close buttons of panels that no component owns.
+    void Hide();
 
     void onCreate() override;
     void onGui(pf::Gui& gui) override;
