@@ -114,6 +114,8 @@ void js_uiSliding::onCreate() {
 }
 
 void js_uiSliding::onStart() {
+    // A copy that lost to the registered selector is on its way out.
+    if (object().destroying()) return;
     if (pf::Object* p = colorPalette.get())
         if (auto* palette = p->get<js_colorPalette>()) customSkinIndex = palette->ActivePaletteIndex;
     auto& scenes = pf::SceneManager::get();

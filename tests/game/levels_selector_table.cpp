@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"second_flag_not_for_first_slot", 7, 20, 5, 0, false, true, "7", C::Gray, 6},
         ButtonCase{"first_uncleared_is_gray", 6, 20, 5, 0, false, false, "6", C::Gray, 5},
         ButtonCase{"uncleared_preview_is_gray", 8, 20, 5, 0, false, false, "8", C::Gray, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 struct Page {
     std::vector<std::string> texts;
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"portrait_next", 6.0f, false, 1080, 1920, {755.2f, 154.0f, 124.2f, 144.0f}},
                       SlotCase{"portrait_level0", 1.0f, false, 1080, 1920, {134.2f, 154.0f, 124.2f, 144.0f}},
                       SlotCase{"portrait_level4", 5.0f, false, 1080, 1920, {631.0f, 154.0f, 124.2f, 144.0f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(StoredProgress, ClampedIntoSceneRange) {
     const std::vector<std::pair<int, int>> cases{{-3, 0}, {0, 0}, {5, 5}, {8, 8}, {9, 8}, {1000, 8}};

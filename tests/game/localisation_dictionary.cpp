@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"line_without_separator_skipped", "just words\na=1\n", {{"a", "1"}}},
         ParseCase{"utf8_untouched", "Random level=Случайный уровень\n", {{"Random level", "Случайный уровень"}}},
         ParseCase{"empty_text", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 struct TranslateCase {
     const char* name;
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslateCase{"empty_lines_kept", "\n\n", "\n\n"},
                       TranslateCase{"key_to_empty_value", "gone", ""},
                       TranslateCase{"case_sensitive", "credits", "credits"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(TranslationBeforeLoad, ReturnsTextUnchanged) {
     TextResolver::_dictionary = {};
