@@ -108,10 +108,12 @@ TEST(Driver, DumpHasEveryTopLevelSectionWithItsType) {
     auto isObject = [](const nlohmann::json& j) { return j.is_object(); };
     auto isArray = [](const nlohmann::json& j) { return j.is_array(); };
     auto isString = [](const nlohmann::json& j) { return j.is_string(); };
+    // A scene without a camera has no camera values.
+    auto isObjectOrNull = [](const nlohmann::json& j) { return j.is_object() || j.is_null(); };
     const std::pair<const char*, std::function<bool(const nlohmann::json&)>> top[] = {
         {"frame", isInt},      {"time", isNumber},   {"unscaledTime", isNumber}, {"timeScale", isNumber},
         {"scene", isObject},   {"objects", isArray}, {"statics", isObject},      {"settings", isObject},
-        {"log", isArray},      {"gui", isArray},     {"sounds", isArray},        {"camera", isObject},
+        {"log", isArray},      {"gui", isArray},     {"sounds", isArray},        {"camera", isObjectOrNull},
         {"display", isObject}, {"stateHash", isString},
     };
     for (const auto& [key, check] : top) {
