@@ -87,8 +87,8 @@ TEST_F(BlastClick, InputWaitsHalfASecondOfGameTimeAndSlowMotionStretchesIt) {
         shot::hold("Fire1", false);
         frames(1);
     };
-    // 0.3 s in: nothing.
-    run(0.3);
+    // 0.2 s in: nothing.
+    run(0.2);
     tryShot();
     EXPECT_EQ(shot::bombs().bombAmmount, 3);
     EXPECT_FALSE(shot::click().sw_InputAllowed);

@@ -25,17 +25,22 @@ TEST_F(BoardPieces, OnlyPiecesStrikingPiecesCrashAndPunch) {
     // "dropped" lands on the board from a small height and hits nothing else.
     start(json::array({shot::board(), striker, shot::piece("target", "white", {0, 0.2f, 0}),
                        shot::piece("dropped", "black", {2, 0.8f, 2.5f})}));
-    run(0.3);
+    // Mesh and shadow of the struck piece wobble by the same amount, and back to their start.
+    pf::Object* mesh = pf::world().findPath("target/mesh");
+    pf::Object* shadow = pf::world().findPath("target/shadow");
+    float biggest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        float grow = mesh->transform().localScale.x - 0.84f;
+        EXPECT_NEAR(grow, shadow->transform().localScale.x - 1.1f, 1e-4f);
+        biggest = std::max(biggest, grow);
+    }
     auto sources = crashSources();
     EXPECT_EQ(std::count(sources.begin(), sources.end(), "striker"), 1);
     EXPECT_EQ(std::count(sources.begin(), sources.end(), "target"), 1);
     EXPECT_EQ(std::count(sources.begin(), sources.end(), "dropped"), 0);
-    // Mesh and shadow of the struck piece wobble by the same amount, back to their start later.
-    pf::Object* mesh = pf::world().findPath("target/mesh");
-    pf::Object* shadow = pf::world().findPath("target/shadow");
-    EXPECT_GT(mesh->transform().localScale.x, 0.84f + 0.01f);
-    EXPECT_NEAR(mesh->transform().localScale.x - 0.84f, shadow->transform().localScale.x - 1.1f, 1e-4f);
-    run(1.2);
+    EXPECT_GT(biggest, 0.05f);
+    run(1.5);
     EXPECT_NEAR(mesh->transform().localScale.x, 0.84f, 1e-4f);
 }
 

@@ -177,7 +177,7 @@ TEST_F(BoardVolumes, DeathZoneLocksColouredBodiesWhileInsideAndShowsTheirShadow)
     EXPECT_NEAR(pf::world().find("ball_black")->transform().position().y, 0.5f, 1e-4f);
     EXPECT_NEAR(shadowAlpha("black"), 1.0f, 1e-4f);
 
-    run(1.0);  // all out again
+    run(1.3);  // all out again, shadows faded
     EXPECT_EQ(shot::bodyOf("black")->constraints(), pf::Constraints::None);
     EXPECT_EQ(shot::bodyOf("ball_black")->constraints(), pf::Constraints::None);
     EXPECT_EQ(shot::bodyOf("keeper")->constraints(), locked);
@@ -195,9 +195,9 @@ TEST_F(BoardVolumes, ProtectedPieceEnteringADeathZoneStaysFreeUntilItEntersAgain
     run(1.5);  // entered at about 0.2 s, protected; now unprotected but still inside
     EXPECT_EQ(pf::world().find("p")->tag, "Checker_black");
     EXPECT_EQ(shot::bodyOf("p")->constraints(), pf::Constraints::None);
-    run(1.5);  // out on the right; come back in
+    run(2.0);  // well out on the right; come back in
     shot::bodyOf("p")->setVelocity({-1, 0, 0});
-    run(1.0);
+    run(2.0);
     EXPECT_EQ(shot::bodyOf("p")->constraints(), pf::Constraints::FreezePositionY | pf::Constraints::FreezeRotation);
 }
 

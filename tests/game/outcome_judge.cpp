@@ -67,7 +67,7 @@ TEST_F(OutcomeJudge, BombTextBlinksAfterAShot) {
 TEST_F(OutcomeJudge, JudgeWaitsForEveryPieceToRestEvenInTheFirstSecond) {
     // The shot comes in the run's first game second while a black piece still moves: the judge
     // must not decide until it rests.
-    start(json::array({shot::board(), drifter("drift", "black", {0, 5, 5}, {0.5f, 0, 0})}), 1);
+    start(json::array({shot::board(), drifter("drift", "black", {0, 5, 5}, {1.0f, 0, 0})}), 1);
     ASSERT_LT(pf::time().time, 0.1);
     shot::click().SimulateExplosion(-3, 0);
     run(3.0);
@@ -105,8 +105,8 @@ TEST_F(OutcomeJudge, LostWhitePieceBlocksVictoryAndLosesOnce) {
     // Two white pieces fall into the shredder one after the other; the only black one goes too.
     start(json::array({shot::board(),
                        drifter("w1", "white", {10, -1, 0}, {0, -3, 0}),
-                       drifter("w2", "white", {12, 0, 0}, {0, -3, 0}),
-                       drifter("b", "black", {14, 1, 0}, {0, -3, 0})}),
+                       drifter("w2", "white", {12, 1, 0}, {0, -3, 0}),
+                       drifter("b", "black", {14, 2, 0}, {0, -3, 0})}),
           2);
     EXPECT_EQ(shot::bombs().checkers_white_ammountInitial, 2);
     run(0.6);
