@@ -79,6 +79,12 @@ void tellBehaviours(Object& o, const char* what, Fn&& fn) {
     }
 }
 
+bool hasBehaviours(const Object& o) {
+    for (auto& c : o.components())
+        if (dynamic_cast<const Behaviour*>(c.get())) return true;
+    return false;
+}
+
 // The object whose behaviours hear about a collider's contacts: its body's, or its own.
 Object& sideObject(Collider& c) {
     RigidBody* b = c.attachedRigidbody();
@@ -474,6 +480,14 @@ void PhysicsSystem::postStep() {
         BodySlot& s = *up;
         if (!s.inWorld || !s.moving()) continue;
         RigidBody& b = *s.body;
+        if (!s.rb->isActive()) {
+            // Asleep: it did not move; Bullet zeroed its velocities when it fell asleep.
+            if (b.velocity_ != glm::vec3(0.0f) || b.angularVelocity_ != glm::vec3(0.0f)) {
+                b.velocity_ = toGlm(s.rb->getLinearVelocity());
+                b.angularVelocity_ = toGlm(s.rb->getAngularVelocity());
+            }
+            continue;
+        }
         b.velocity_ = toGlm(s.rb->getLinearVelocity());
         b.angularVelocity_ = toGlm(s.rb->getAngularVelocity());
         const btTransform& pose = s.rb->getWorldTransform();
@@ -561,14 +575,17 @@ void PhysicsSystem::collectEvents() {
             touching = m->getContactPoint(k).getDistance() <= kContactSlop;
         if (!touching) continue;
         const std::uint32_t sa = sideSerial(a), sb = sideSerial(b);
-        contactsNow_.push_back({sa < sb ? pairKey(sa, sb) : pairKey(sb, sa), m});
+        contactsNow_.push_back({sa < sb ? pairKey(sa, sb) : pairKey(sb, sa), m, i});
     }
     auto byKey = [](const auto& x, const auto& y) { return x.key < y.key; };
     auto sameKey = [](const auto& x, const auto& y) { return x.key == y.key; };
     std::sort(triggersNow_.begin(), triggersNow_.end(), byKey);
     triggersNow_.erase(std::unique(triggersNow_.begin(), triggersNow_.end(), sameKey), triggersNow_.end());
     // Compound pairs may have several manifolds: the first one in Bullet's order speaks for them.
-    std::stable_sort(contactsNow_.begin(), contactsNow_.end(), byKey);
+    // (std::stable_sort would allocate a buffer every step.)
+    std::sort(contactsNow_.begin(), contactsNow_.end(), [](const ContactPair& x, const ContactPair& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
     contactsNow_.erase(std::unique(contactsNow_.begin(), contactsNow_.end(), sameKey), contactsNow_.end());
 
     // Exits first, then enters, each in key order.
@@ -607,6 +624,13 @@ void PhysicsSystem::collectEvents() {
             while (i < contacts_.size() && contacts_[i].key < now.key) ++i;
             if (i < contacts_.size() && contacts_[i].key == now.key) continue;
             const btPersistentManifold* m = now.manifold;
+            // Nobody listening on either side: nothing to build (keeps busy steps allocation-free).
+            auto listened = [](const btCollisionObject* o) {
+                if (o->getUserIndex() == kColliderObject)
+                    return hasBehaviours(static_cast<const ColliderSlot*>(o->getUserPointer())->collider->object());
+                return hasBehaviours(static_cast<const BodySlot*>(o->getUserPointer())->body->object());
+            };
+            if (!listened(m->getBody0()) && !listened(m->getBody1())) continue;
             ContactEvent e;
             int firstPoint = -1;
             for (int k = 0; k < m->getNumContacts(); ++k) {

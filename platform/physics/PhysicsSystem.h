@@ -130,6 +130,7 @@ private:
     struct ContactPair {
         std::uint64_t key;  // lower side serial << 32 | higher
         const btPersistentManifold* manifold;
+        int order;  // Bullet's manifold order, which breaks ties
     };
     std::vector<TriggerPair> triggers_, triggersNow_;
     std::vector<ContactPair> contacts_, contactsNow_;
