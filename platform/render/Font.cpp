@@ -113,14 +113,17 @@ Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::
     if (!doc) return Error{doc.error()};
     const auto& j = doc.value();
     if (!j.is_object()) return Error{path + ": expected {\"image\", \"lineHeight\", \"glyphs\"}"};
-    if (!j.contains("image") || !j["image"].is_string()) return Error{path + ": \"image\": expected a PNG file name"};
+    // Without "image" the atlas is the PNG of the same name beside the table.
+    if (j.contains("image") && !j["image"].is_string()) return Error{path + ": \"image\": expected a PNG file name"};
     if (!j.contains("lineHeight") || !j["lineHeight"].is_number() || j["lineHeight"].get<float>() <= 0)
         return Error{path + ": \"lineHeight\": expected a positive number of pixels"};
     if (!j.contains("glyphs") || !j["glyphs"].is_object())
         return Error{path + ": \"glyphs\": expected {\"B\": {\"x\", \"y\", \"w\", \"h\", ...}}"};
     // The image sits next to the table.
     const std::string dir = std::filesystem::path(name).parent_path().string();
-    const std::string imageName = (dir.empty() ? "" : dir + "/") + j["image"].get<std::string>();
+    const std::string imageFile = j.contains("image") ? j["image"].get<std::string>()
+                                                      : std::filesystem::path(name).stem().string() + ".png";
+    const std::string imageName = (dir.empty() ? "" : dir + "/") + imageFile;
     auto tex = loadTexture(imageName);
     if (!tex) return Error{path + ": \"image\": " + tex.error()};
     auto f = std::make_shared<Font>();
