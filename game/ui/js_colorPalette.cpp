@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/TextMesh.h"
 
 namespace {
 const pf::Color* entry(const std::vector<pf::Color>& list, int i) {
@@ -20,11 +21,23 @@ pf::MeshRenderer* rendererOf(const pf::ObjRef& ref) {
     return o ? o->getInChildren<pf::MeshRenderer>(true) : nullptr;
 }
 
+// A 3D text drawn without a renderer keeps its colour on itself: that is its own material.
+bool colourText(const pf::ObjRef& ref, const pf::Color& c) {
+    pf::Object* o = ref.get();
+    pf::TextMesh* t = o ? o->getInChildren<pf::TextMesh>(true) : nullptr;
+    if (!t) return false;
+    t->color = c;
+    return true;
+}
+
 void colourOwn(const pf::ObjRef& ref, const std::vector<pf::Color>& list, int i) {
     const pf::Color* c = entry(list, i);
-    pf::MeshRenderer* r = rendererOf(ref);
-    if (c && r)
+    if (!c) return;
+    if (pf::MeshRenderer* r = rendererOf(ref)) {
         if (pf::Material* m = r->material()) m->setColor(*c);
+        return;
+    }
+    colourText(ref, *c);
 }
 }  // namespace
 
@@ -43,9 +56,13 @@ void js_colorPalette::GameColorsUpdate() {
     const int i = ActivePaletteIndex;
     if (pf::Camera* cam = pf::Camera::main())
         if (const pf::Color* c = entry(cameraColor, i)) cam->backgroundColor = *c;
-    if (const pf::Color* c = entry(AnnouncementColor, i))
-        if (pf::MeshRenderer* r = rendererOf(AnnouncementTxt))
+    if (const pf::Color* c = entry(AnnouncementColor, i)) {
+        if (pf::MeshRenderer* r = rendererOf(AnnouncementTxt)) {
             if (pf::Material* m = r->sharedMaterial()) m->setColor(*c);
+        } else {
+            colourText(AnnouncementTxt, *c);
+        }
+    }
     colourOwn(BombsTxt, BombsColor, i);
     colourOwn(pauseTxt, pauseColor, i);
     colourOwn(LevelNameTxt, LevelNameColor, i);

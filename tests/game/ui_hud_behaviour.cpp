@@ -17,6 +17,7 @@
 #include "platform/random/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/TextMesh.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -162,7 +163,7 @@ const char* kPaletteScene = R"({"objects": [
   {"name": "SameMaterial", "mesh": {"material": "menus/materials/shared_text.json"}},
   {"name": "Bombs", "mesh": {"material": "menus/materials/shared_text.json"}},
   {"name": "Pause", "mesh": {"material": "menus/materials/shared_text.json"}},
-  {"name": "LevelName", "mesh": {"material": "menus/materials/shared_text.json"}},
+  {"name": "LevelName", "text": {"text": "7"}},
   {"name": "SlidingMenu", "components": [{"type": "js_uiSliding", "fields": {"customSkinIndex": 2, "colorPalette": "Palette"}}]},
   {"name": "HUD", "components": [{"type": "js_LevelRestart", "fields": {"customSkinIndex": 2}},
                                  {"type": "js_UiRestart", "fields": {"customGuiStyleIndex": 2}}]},
@@ -196,7 +197,8 @@ TEST_F(Palette, OnePaletteNumberReachesCameraTextsAndTheThreeGuiComponents) {
         EXPECT_FLOAT_EQ(channel(drawn("Announcement")), 1.0f);
         EXPECT_FLOAT_EQ(channel(drawn("Bombs")), 0.2f);
         EXPECT_FLOAT_EQ(channel(drawn("Pause")), 0.3f);
-        EXPECT_FLOAT_EQ(channel(drawn("LevelName")), 0.4f);
+        // A 3D text without a renderer of its own keeps its colour on itself.
+        EXPECT_FLOAT_EQ(channel(pf::world().find("LevelName")->get<pf::TextMesh>()->color), 0.4f);
         // The announcement's material is shared: its other users change with it; the other
         // three texts got copies of their own.
         EXPECT_EQ(drawn("SameMaterial"), drawn("Announcement"));
