@@ -24,12 +24,13 @@ struct Outcome {
     std::string output;
 };
 
-// Plays a level with the tutorials marked as seen, dumping every 10 frames: the defeat sequence
-// reloads the level, so the decision is read from the dumps taken before that.
-Outcome play(int scene, const std::string& script, int frames) {
+// Plays a level, dumping every 10 frames: the defeat sequence reloads the level, so the decision
+// is read from the dumps taken before that. Unless it is a first launch, the tutorials are
+// marked as seen.
+Outcome play(int scene, const std::string& script, int frames, bool firstLaunch = false) {
     std::string dir = pf::test::tempDir();
     std::filesystem::create_directories(dir + "/data");
-    pf::test::writeFile(dir + "/data/settings.json", R"({"T1": " ", "T2": " "})");
+    if (!firstLaunch) pf::test::writeFile(dir + "/data/settings.json", R"({"T1": " ", "T2": " "})");
     std::string withDumps = pf::test::readFile(std::string(PF_SOURCE_DIR) + "/tests/levels/" + script);
     EXPECT_FALSE(withDumps.empty()) << script;
     for (int f = 10; f < frames; f += 10)
@@ -70,6 +71,14 @@ TEST_P(Levels, WinningScriptWinsAndLosingScriptLoses) {
     Outcome lose = play(l.scene, std::string(name) + "_lose.jsonl", l.frames);
     EXPECT_TRUE(lose.lost) << name << " lose script\n" << lose.output;
     EXPECT_FALSE(lose.won) << name << " lose script";
+}
+
+// The first launch shows the first level's tutorial; its last panel's demonstration blast is the
+// level's first shot, and the player's one shot finishes it.
+TEST(LevelsFirstLaunch, TutorialBlastAndOneShotWinTheFirstLevel) {
+    Outcome win = play(0, "level01_first_launch_win.jsonl", 700, true);
+    EXPECT_TRUE(win.won) << win.output;
+    EXPECT_FALSE(win.lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Levels,
