@@ -26,6 +26,9 @@ void js_UiRestart::onStart() {
 
 void js_UiRestart::onUpdate() {
     if (!pf::Input::get().backPressed()) return;
+    // While the panel is shown the same press quits through the panel itself; showing it again
+    // would only restart its guard against the press that opened it.
+    if (Exit::Active()) return;
     if (Exit* exit = Exit::instance.get()) exit->ShowExit();
 }
 
