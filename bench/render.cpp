@@ -1,5 +1,6 @@
 // Frame time of the renderer: a 60-piece board at 1280 × 720 (run it under xvfb-run, or with
-// SDL_VIDEODRIVER=offscreen; on these machines that is Mesa's llvmpipe).
+// SDL_VIDEODRIVER=offscreen; on these machines that is Mesa's llvmpipe). Counters without a suffix
+// are the instanced path; "_single" ones the one-draw-per-mesh path measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
+#include "platform/render/GlDraw.h"
 #include "platform/render/Renderer.h"
 #include "platform/settings/Settings.h"
 
@@ -59,15 +61,43 @@ void BM_RenderSixtyPieces(benchmark::State& state) {
     }
     pf::world().awaken(made.value());
     e.frame(1.0f / 60.0f);
-    std::vector<double> ms;
+    // The instanced path and the one-draw-per-mesh path take turns frame by frame, so that both
+    // see the same load on a shared machine and the same scene state.
+    namespace gl = pf::render::gl;
+    const bool wasInstancing = gl::instancing();
+    struct Path {
+        bool instanced;
+        const char* name;
+        std::vector<double> ms;
+        int drawCalls = 0;
+        double firstMs = 0;
+    } paths[2] = {{true, "", {}}, {false, "_single", {}}};
+    // The first frame of each path compiles its shaders (llvmpipe compiles per state on first
+    // use); it is reported on its own, not mixed into the steady frame times.
+    for (Path& p : paths) {
+        gl::setInstancing(p.instanced);
+        p.firstMs = pf::render::drawFrameNow().cpuMs;
+        for (int i = 0; i < 3; ++i) pf::render::drawFrameNow();
+    }
     for (auto _ : state) {
         e.frame(1.0f / 60.0f);  // particles and game state move on
-        ms.push_back(pf::render::drawFrameNow().cpuMs);
+        for (Path& p : paths) {
+            gl::setInstancing(p.instanced);
+            const pf::render::FrameStats s = pf::render::drawFrameNow();
+            p.ms.push_back(s.cpuMs);
+            p.drawCalls = s.drawCalls;
+        }
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_fps"] = 1000.0 / ms[ms.size() / 2];
-    state.counters["worst_fps"] = 1000.0 / ms.back();
-    state.counters["draw_calls"] = pf::render::lastFrameStats().drawCalls;
+    gl::setInstancing(wasInstancing);
+    for (Path& p : paths) {
+        std::sort(p.ms.begin(), p.ms.end());
+        const std::string n = p.name;
+        state.counters["median_fps" + n] = 1000.0 / p.ms[p.ms.size() / 2];
+        state.counters["worst_fps" + n] = 1000.0 / p.ms.back();
+        state.counters["draw_calls" + n] = p.drawCalls;
+        state.counters["first_frame_ms" + n] = p.firstMs;
+    }
+    state.counters["speedup"] = paths[1].ms[paths[1].ms.size() / 2] / paths[0].ms[paths[0].ms.size() / 2];
     e.shutdown();
 }
 BENCHMARK(BM_RenderSixtyPieces)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -106,6 +107,75 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
 )";
 
+// Instanced meshes: the model matrix, normal matrix and colour come per instance, so renderers
+// that share a mesh, shader and texture go out in one draw. One program per shading variant
+// (defines below) keeps the fragment work to what the surface needs; llvmpipe pays for every
+// instruction on every pixel.
+const char* kInstVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vUv = aUv;
+    vColor = iColor;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kInstFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec3 uToLight;
+uniform vec3 uEye;
+uniform vec4 uGridColor;
+uniform float uGridWidth;
+out vec4 fragColor;
+void main() {
+    vec4 base = vColor;
+#ifdef TEXTURED
+    base *= texture(uTex, vUv);
+#endif
+#ifdef UNLIT
+    fragColor = base;
+#else
+    vec3 n = normalize(vNormal);
+#ifdef GRID
+    // Lines centred on the integer x and z, antialiased by their screen footprint (taken outside
+    // the branch: derivatives need every pixel of the quad).
+    vec2 aa = max(fwidth(vWorld.xz), vec2(1e-4));
+    if (n.y > 0.5) {
+        vec2 d = abs(fract(vWorld.xz + 0.5) - 0.5);
+        vec2 l = 1.0 - smoothstep(vec2(uGridWidth * 0.5), vec2(uGridWidth * 0.5) + aa, d);
+        base.rgb = mix(base.rgb, uGridColor.rgb, max(l.x, l.y) * uGridColor.a);
+    }
+#endif
+    float diff = max(dot(n, uToLight), 0.0);
+    vec3 h = normalize(uToLight + normalize(uEye - vWorld));
+    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.35;
+    fragColor = vec4(base.rgb * (0.42 + 0.68 * diff) + vec3(spec), base.a);
+#endif
+}
+)";
+
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProj, model, normalMat, color, tex, useTex, mode, lightDir, eye, gridColor, gridWidth;
@@ -121,18 +191,52 @@ struct QuadVertex {
     glm::vec4 color;
 };
 
+// Shading variants of the instanced program.
+enum Variant { kLit, kLitTex, kUnlit, kUnlitTex, kGrid, kGridTex, kVariants };
+const char* const kVariantDefines[kVariants] = {
+    "", "#define TEXTURED\n", "#define UNLIT\n", "#define UNLIT\n#define TEXTURED\n", "#define GRID\n",
+    "#define GRID\n#define TEXTURED\n"};
+
+struct InstProgram {
+    GLuint id = 0;
+    GLint viewProj, tex, toLight, eye, gridColor, gridWidth;
+    int frameSet = -1;  // the frame whose camera uniforms it holds
+};
+
+// One instance as the vertex shader reads it (locations 3..10).
+struct Instance {
+    glm::vec4 model[4];
+    glm::vec3 normal[3];
+    glm::vec4 color;
+};
+
 struct State {
     MeshProgram mesh;
     QuadProgram quad;
+    InstProgram inst[kVariants];
     GLuint quadVao = 0, quadVbo = 0;
+    GLsizeiptr quadCapacity = 0, quadUsed = -1;  // bytes; -1: orphan the stream buffer before use
     std::vector<QuadVertex> quadVerts;
-    std::vector<std::shared_ptr<Texture>> keep;  // textures made here (white)
+    GLuint instVbo = 0;
+    GLsizeiptr instCapacity = 0;
+    std::vector<Instance> instances;
+    int frame = 0;
+    GLuint boundTex = 0;
+    GLuint program = 0;
+    std::shared_ptr<Texture> white, spark;
+    std::shared_ptr<const Mesh> shadowQuad;
+    std::shared_ptr<Material> blob;
 } S;
+
+bool gInstancing = [] {
+    const char* e = std::getenv("PF_RENDER_INSTANCING");
+    return !(e && std::string(e) == "0");
+}();
 
 Counters gCounters;
 
-GLuint compile(GLenum type, const char* body) {
-    const std::string src = std::string("#version 330 core\n") + body;
+GLuint compile(GLenum type, const char* body, const char* defines = "") {
+    const std::string src = std::string("#version 330 core\n") + defines + body;
     const char* p = src.c_str();
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &p, nullptr);
@@ -147,9 +251,9 @@ GLuint compile(GLenum type, const char* body) {
     return s;
 }
 
-GLuint link(const char* vs, const char* fs) {
+GLuint link(const char* vs, const char* fs, const char* defines = "") {
     GLuint p = glCreateProgram();
-    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs, defines);
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
@@ -166,18 +270,22 @@ GLuint link(const char* vs, const char* fs) {
     return p;
 }
 
+// Kept in the state (not in statics) so that a new context never sees names of an old one.
 const Texture& whiteTexture() {
-    static std::shared_ptr<Texture> white;
-    if (!white) {
-        auto r = loadTexture("@white");
-        white = r.value();
-    }
-    return *white;
+    if (!S.white) S.white = loadTexture("@white").value();
+    return *S.white;
+}
+
+void useProgram(GLuint id) {
+    if (S.program == id) return;
+    glUseProgram(id);
+    S.program = id;
 }
 
 void bindTexture(const Texture& t) {
     if (t.glId == 0) glGenTextures(1, &t.glId);
-    glBindTexture(GL_TEXTURE_2D, t.glId);
+    if (S.boundTex != t.glId || t.dirty) glBindTexture(GL_TEXTURE_2D, t.glId);
+    S.boundTex = t.glId;
     if (t.dirty) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -210,13 +318,27 @@ void upload(const Mesh& m) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    // Per-instance attributes come from the shared instance buffer; each batch points them at its
+    // own range (no base instance in GL 3.3 / GLES 3.0).
+    for (GLuint a = 3; a <= 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     m.dirty = false;
 }
 
-// Meshes made per frame (text) are kept alive until their GPU buffers can be freed.
-struct Transient {
-    std::shared_ptr<const Mesh> mesh;
-};
+void pointInstances(std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, S.instVbo);
+    const std::size_t base = first * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * sizeof(glm::vec3)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+}
 
 struct DrawItem {
     std::shared_ptr<const Mesh> mesh;
@@ -233,6 +355,10 @@ glm::mat4 modelOf(const Object& o) {
     return o.transform().worldMatrix();
 }
 
+const Texture* textureOf(const DrawItem& it) { return it.texture ? it.texture : it.material->texture.get(); }
+
+// ---- one draw per mesh (the fallback path) ----
+
 void drawItem(const DrawItem& it, const glm::vec3& eye) {
     upload(*it.mesh);
     const Material& m = *it.material;
@@ -244,7 +370,7 @@ void drawItem(const DrawItem& it, const glm::vec3& eye) {
     glUniform3fv(S.mesh.eye, 1, glm::value_ptr(eye));
     glUniform4fv(S.mesh.gridColor, 1, glm::value_ptr(m.gridColor));
     glUniform1f(S.mesh.gridWidth, m.gridWidth);
-    const Texture* tex = it.texture ? it.texture : m.texture.get();
+    const Texture* tex = textureOf(it);
     glUniform1i(S.mesh.useTex, tex ? 1 : 0);
     bindTexture(tex ? *tex : whiteTexture());
     glBindVertexArray(it.mesh->vao);
@@ -252,6 +378,94 @@ void drawItem(const DrawItem& it, const glm::vec3& eye) {
     ++gCounters.drawCalls;
     gCounters.triangles += static_cast<int>(it.mesh->indices.size() / 3);
 }
+
+// ---- instanced batches ----
+
+Variant variantOf(const DrawItem& it) {
+    const bool tex = textureOf(it) != nullptr;
+    switch (it.mode) {
+        case Shader::Unlit:
+        case Shader::Text: return tex ? kUnlitTex : kUnlit;
+        case Shader::Grid: return tex ? kGridTex : kGrid;
+        case Shader::Lit: break;
+    }
+    return tex ? kLitTex : kLit;
+}
+
+// Items of one batch share everything but their matrix and colour.
+bool sameBatch(const DrawItem& a, const DrawItem& b) {
+    if (a.mesh != b.mesh || variantOf(a) != variantOf(b) || textureOf(a) != textureOf(b)) return false;
+    if (a.mode == Shader::Grid)
+        return a.material->gridColor == b.material->gridColor && a.material->gridWidth == b.material->gridWidth;
+    return true;
+}
+
+Instance instanceOf(const DrawItem& it) {
+    Instance in;
+    for (int c = 0; c < 4; ++c) in.model[c] = it.model[c];
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    for (int c = 0; c < 3; ++c) in.normal[c] = nm[c];
+    in.color = it.material->color;
+    return in;
+}
+
+struct Batch {
+    const DrawItem* first;  // stands for the batch's mesh, variant, texture and grid look
+    std::size_t instance;   // first instance in the frame's instance buffer
+    std::size_t count;
+};
+
+// Groups runs of consecutive items that can share a draw, appending their instances.
+void batchRuns(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i + 1;
+        while (j < items.size() && sameBatch(items[i], items[j])) ++j;
+        out.push_back({&items[i], S.instances.size(), j - i});
+        for (std::size_t k = i; k < j; ++k) S.instances.push_back(instanceOf(items[k]));
+        i = j;
+    }
+}
+
+void uploadInstances() {
+    const auto bytes = static_cast<GLsizeiptr>(S.instances.size() * sizeof(Instance));
+    glBindBuffer(GL_ARRAY_BUFFER, S.instVbo);
+    // Orphan the old storage (no wait on last frame's draws); grow only when it is too small.
+    if (bytes > S.instCapacity) S.instCapacity = std::max<GLsizeiptr>(bytes + bytes / 2, 64 * sizeof(Instance));
+    glBufferData(GL_ARRAY_BUFFER, S.instCapacity, nullptr, GL_STREAM_DRAW);
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, S.instances.data());
+}
+
+void useInstProgram(Variant v, const glm::mat4& viewProj, const glm::vec3& eye) {
+    InstProgram& p = S.inst[v];
+    useProgram(p.id);
+    if (p.frameSet == S.frame) return;
+    p.frameSet = S.frame;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 toLight = -glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
+    glUniform3fv(p.toLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(p.eye, 1, glm::value_ptr(eye));
+    glUniform1i(p.tex, 0);
+}
+
+void drawBatch(const Batch& b, const glm::mat4& viewProj, const glm::vec3& eye) {
+    const DrawItem& it = *b.first;
+    const Variant v = variantOf(it);
+    useInstProgram(v, viewProj, eye);
+    if (v == kGrid || v == kGridTex) {
+        glUniform4fv(S.inst[v].gridColor, 1, glm::value_ptr(it.material->gridColor));
+        glUniform1f(S.inst[v].gridWidth, it.material->gridWidth);
+    }
+    if (const Texture* t = textureOf(it)) bindTexture(*t);
+    upload(*it.mesh);
+    glBindVertexArray(it.mesh->vao);
+    pointInstances(b.instance);
+    const auto n = static_cast<GLsizei>(it.mesh->indices.size());
+    glDrawElementsInstanced(GL_TRIANGLES, n, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    ++gCounters.drawCalls;
+    gCounters.triangles += static_cast<int>(it.mesh->indices.size() / 3 * b.count);
+}
+
+// ---- screen-space and billboard quads ----
 
 void pushQuad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, glm::vec2 uv0,
               glm::vec2 uv1, const glm::vec4& col) {
@@ -269,31 +483,40 @@ void flushQuads(const Texture& tex) {
     bindTexture(tex);
     glBindVertexArray(S.quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, S.quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(S.quadVerts.size() * sizeof(QuadVertex)),
-                 S.quadVerts.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(S.quadVerts.size()));
+    // Appends to one stream buffer per frame; earlier draws keep their ranges. A full buffer is
+    // re-specified larger (the driver keeps the old storage for draws still queued).
+    const auto bytes = static_cast<GLsizeiptr>(S.quadVerts.size() * sizeof(QuadVertex));
+    if (S.quadUsed < 0 || S.quadUsed + bytes > S.quadCapacity) {
+        if (bytes > S.quadCapacity - std::max<GLsizeiptr>(S.quadUsed, 0))
+            S.quadCapacity = std::max<GLsizeiptr>(2 * bytes + S.quadCapacity, 4096 * sizeof(QuadVertex));
+        glBufferData(GL_ARRAY_BUFFER, S.quadCapacity, nullptr, GL_STREAM_DRAW);
+        S.quadUsed = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, S.quadUsed, bytes, S.quadVerts.data());
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(S.quadUsed / static_cast<GLsizeiptr>(sizeof(QuadVertex))),
+                 static_cast<GLsizei>(S.quadVerts.size()));
+    S.quadUsed += bytes;
     ++gCounters.drawCalls;
     gCounters.triangles += static_cast<int>(S.quadVerts.size() / 3);
     S.quadVerts.clear();
 }
 
 std::shared_ptr<Material> blobMaterial() {
-    static std::shared_ptr<Material> m;
-    if (!m) {
-        m = std::make_shared<Material>();
-        m->name = "blob";
-        m->shader = Shader::Unlit;
-        m->transparent = true;
+    if (!S.blob) {
+        S.blob = std::make_shared<Material>();
+        S.blob->name = "blob";
+        S.blob->shader = Shader::Unlit;
+        S.blob->transparent = true;
         auto t = loadTexture("@blob");
-        m->texture = Asset<Texture>{"@blob", t.value()};
+        S.blob->texture = Asset<Texture>{"@blob", t.value()};
     }
-    return m;
+    return S.blob;
 }
 
 void drawParticles(const glm::mat4& viewProj, const Camera& cam) {
     const glm::quat r = cam.object().transform().rotation();
     const glm::vec3 right = r * glm::vec3(1, 0, 0), up = r * glm::vec3(0, 1, 0);
-    glUseProgram(S.quad.id);
+    useProgram(S.quad.id);
     glUniformMatrix4fv(S.quad.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glDepthMask(GL_FALSE);
     for (ParticleEffect* e : world().findAll<ParticleEffect>()) {
@@ -311,8 +534,8 @@ void drawParticles(const glm::mat4& viewProj, const Camera& cam) {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         const Texture* tex = e->texture.get();
         if (!tex) {
-            static std::shared_ptr<Texture> spark = loadTexture("@spark").value();
-            tex = spark.get();
+            if (!S.spark) S.spark = loadTexture("@spark").value();
+            tex = S.spark.get();
         }
         flushQuads(*tex);
     }
@@ -321,9 +544,10 @@ void drawParticles(const glm::mat4& viewProj, const Camera& cam) {
 }
 
 void drawScreenUi(int width, int height) {
-    glUseProgram(S.quad.id);
+    useProgram(S.quad.id);
     const glm::mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     glUniformMatrix4fv(S.quad.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
+    glUniform1i(S.quad.tex, 0);
     glDisable(GL_DEPTH_TEST);
     struct UiItem {
         float z;
@@ -337,17 +561,24 @@ void drawScreenUi(int width, int height) {
         if (t->enabled() && !t->text.empty()) items.push_back({t->object().transform().position().z, nullptr, t});
     // Larger depth first, so nearer labels cover farther ones.
     std::stable_sort(items.begin(), items.end(), [](const UiItem& a, const UiItem& b) { return a.z > b.z; });
+    // Neighbours with the same texture go out together; the order of the quads stays the same.
+    const Texture* pending = nullptr;
+    auto use = [&](const Texture& t) {
+        if (pending && (pending != &t || !gInstancing)) flushQuads(*pending);
+        pending = &t;
+    };
     for (const UiItem& it : items) {
         if (it.image) {
+            use(it.image->texture ? *it.image->texture.get() : whiteTexture());
             const glm::vec4 r = it.image->screenRect();
             pushQuad({r.x, r.y, 0}, {r.x + r.z, r.y, 0}, {r.x + r.z, r.y + r.w, 0}, {r.x, r.y + r.w, 0}, {0, 0}, {1, 1},
                      it.image->color);
-            flushQuads(it.image->texture ? *it.image->texture.get() : whiteTexture());
             continue;
         }
         ScreenText& st = *it.text;
         Font* f = st.font ? st.font.get() : defaultFont().get();
         if (!f || !f->atlas) continue;
+        use(*f->atlas);
         TextAnchor a = TextAnchor::MiddleCenter;
         TextAlignment al = TextAlignment::Center;
         parseAnchor(st.anchor, a);
@@ -357,19 +588,48 @@ void drawScreenUi(int width, int height) {
         for (const GlyphQuad& q : lay.quads)
             pushQuad({o.x + q.min.x, o.y + q.min.y, 0}, {o.x + q.max.x, o.y + q.min.y, 0},
                      {o.x + q.max.x, o.y + q.max.y, 0}, {o.x + q.min.x, o.y + q.max.y, 0}, q.uvMin, q.uvMax, st.color);
-        flushQuads(*f->atlas);
     }
+    if (pending) flushQuads(*pending);
     glEnable(GL_DEPTH_TEST);
+}
+
+// Opaque batches: the board's grid last so that pieces on it fill first and hide its pixels from
+// the (costlier) grid shading; within a batch near instances first for the same reason.
+void sortOpaque(std::vector<DrawItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        const bool ga = a.mode == Shader::Grid, gb = b.mode == Shader::Grid;
+        if (ga != gb) return gb;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        const Variant va = variantOf(a), vb = variantOf(b);
+        if (va != vb) return va < vb;
+        const Texture *ta = textureOf(a), *tb = textureOf(b);
+        if (ta != tb) return ta < tb;
+        if (a.material != b.material) return a.material < b.material;
+        return a.depth < b.depth;
+    });
 }
 
 }  // namespace
 
 Counters& counters() { return gCounters; }
+void setInstancing(bool on) { gInstancing = on; }
+bool instancing() { return gInstancing; }
 
 bool initResources() {
     S.mesh.id = link(kMeshVs, kMeshFs);
     S.quad.id = link(kQuadVs, kQuadFs);
     if (!S.mesh.id || !S.quad.id) return false;
+    for (int v = 0; v < kVariants; ++v) {
+        InstProgram& p = S.inst[v];
+        p.id = link(kInstVs, kInstFs, kVariantDefines[v]);
+        if (!p.id) return false;
+        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+        p.tex = glGetUniformLocation(p.id, "uTex");
+        p.toLight = glGetUniformLocation(p.id, "uToLight");
+        p.eye = glGetUniformLocation(p.id, "uEye");
+        p.gridColor = glGetUniformLocation(p.id, "uGridColor");
+        p.gridWidth = glGetUniformLocation(p.id, "uGridWidth");
+    }
     auto& m = S.mesh;
     m.viewProj = glGetUniformLocation(m.id, "uViewProj");
     m.model = glGetUniformLocation(m.id, "uModel");
@@ -384,6 +644,7 @@ bool initResources() {
     m.gridWidth = glGetUniformLocation(m.id, "uGridWidth");
     S.quad.viewProj = glGetUniformLocation(S.quad.id, "uViewProj");
     S.quad.tex = glGetUniformLocation(S.quad.id, "uTex");
+    glGenBuffers(1, &S.instVbo);
     glGenVertexArrays(1, &S.quadVao);
     glGenBuffers(1, &S.quadVbo);
     glBindVertexArray(S.quadVao);
@@ -394,12 +655,16 @@ bool initResources() {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    glBindVertexArray(0);
     return true;
 }
 
 void releaseResources() {
     if (S.mesh.id) glDeleteProgram(S.mesh.id);
     if (S.quad.id) glDeleteProgram(S.quad.id);
+    for (const InstProgram& p : S.inst)
+        if (p.id) glDeleteProgram(p.id);
+    if (S.instVbo) glDeleteBuffers(1, &S.instVbo);
     if (S.quadVbo) glDeleteBuffers(1, &S.quadVbo);
     if (S.quadVao) glDeleteVertexArrays(1, &S.quadVao);
     S = State{};
@@ -407,6 +672,11 @@ void releaseResources() {
 
 void drawFrame(int width, int height) {
     gCounters = {};
+    ++S.frame;
+    // Another context user (the GUI back end) may have changed these since the last frame.
+    S.program = 0;
+    S.boundTex = 0;
+    S.quadUsed = -1;  // the first flush of the frame takes fresh storage
     glViewport(0, 0, width, height);
     Camera* cam = Camera::main();
     const Color bg = cam ? cam->backgroundColor : Color(0, 0, 0, 1);
@@ -418,6 +688,7 @@ void drawFrame(int width, int height) {
     glDepthFunc(GL_LEQUAL);
     // Quads and text are seen from both sides; closed meshes need no culling at these counts.
     glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
     if (cam) {
         const glm::mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
         const glm::mat4 view = cam->viewMatrix();
@@ -447,8 +718,8 @@ void drawFrame(int width, int height) {
                 glm::mat4 sm = glm::translate(glm::mat4(1), foot + glm::vec3(0, 0.005f, 0)) *
                                glm::rotate(glm::mat4(1), glm::radians(90.0f), glm::vec3(1, 0, 0)) *
                                glm::scale(glm::mat4(1), glm::vec3(w, d, 1));
-                static std::shared_ptr<const Mesh> quad = loadMesh("quad").value();
-                shadows.push_back({quad, blobMaterial().get(), nullptr, sm, depthOf(sm), Shader::Unlit});
+                if (!S.shadowQuad) S.shadowQuad = loadMesh("quad").value();
+                shadows.push_back({S.shadowQuad, blobMaterial().get(), nullptr, sm, depthOf(sm), Shader::Unlit});
             }
         }
         for (TextMesh* t : world().findAll<TextMesh>()) {
@@ -462,25 +733,34 @@ void drawFrame(int width, int height) {
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
-        glUseProgram(S.mesh.id);
-        glUniformMatrix4fv(S.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        const glm::vec3 light = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
-        glUniform3fv(S.mesh.lightDir, 1, glm::value_ptr(light));
-        glUniform1i(S.mesh.tex, 0);
-        glActiveTexture(GL_TEXTURE0);
-        for (auto& it : opaque) drawItem(it, eye);
-        glDepthMask(GL_FALSE);
-        for (auto& it : shadows) drawItem(it, eye);
-        glDepthMask(GL_TRUE);
-        for (auto& it : transparent) {
+        if (gInstancing) {
+            sortOpaque(opaque);
+            S.instances.clear();
+            std::vector<Batch> opaqueB, shadowB, transparentB;
+            batchRuns(opaque, opaqueB);
+            batchRuns(shadows, shadowB);  // one look for every blob: a single draw
+            batchRuns(transparent, transparentB);
+            uploadInstances();
+            for (const Batch& b : opaqueB) drawBatch(b, viewProj, eye);
             // Text and fades blend over what is behind; writing depth would cut glyph corners.
             glDepthMask(GL_FALSE);
-            drawItem(it, eye);
+            for (const Batch& b : shadowB) drawBatch(b, viewProj, eye);
+            for (const Batch& b : transparentB) drawBatch(b, viewProj, eye);
+            glDepthMask(GL_TRUE);
+        } else {
+            useProgram(S.mesh.id);
+            glUniformMatrix4fv(S.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            const glm::vec3 light = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
+            glUniform3fv(S.mesh.lightDir, 1, glm::value_ptr(light));
+            glUniform1i(S.mesh.tex, 0);
+            for (auto& it : opaque) drawItem(it, eye);
+            glDepthMask(GL_FALSE);
+            for (auto& it : shadows) drawItem(it, eye);
+            for (auto& it : transparent) drawItem(it, eye);
             glDepthMask(GL_TRUE);
         }
         drawParticles(viewProj, *cam);
     }
-    glUniform1i(S.quad.tex, 0);
     drawScreenUi(width, height);
     glBindVertexArray(0);
 }

@@ -15,4 +15,11 @@ struct Counters {
 };
 Counters& counters();
 
+// Instanced drawing (on by default): renderers that share a mesh, shader and texture go out in one
+// draw with their matrices and colours as per-instance attributes. Off draws one mesh at a time
+// with per-draw uniforms, as a fallback and as the baseline the render bench compares against.
+// PF_RENDER_INSTANCING=0 in the environment turns it off at start.
+void setInstancing(bool on);
+bool instancing();
+
 }  // namespace pf::render::gl
