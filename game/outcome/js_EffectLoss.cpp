@@ -4,6 +4,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/random/Random.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/tween/Tween.h"
 
 PF_REGISTER(js_EffectLoss);
@@ -32,6 +33,8 @@ pf::Routine js_EffectLoss::LMTP() {
     pos2Z = static_cast<float>(pf::random::range(-5, 5));
     pos3X = static_cast<float>(pf::random::range(-2, 2));
     pos3Z = static_cast<float>(pf::random::range(-5, 5));
+    // A trail on the effect's own object shows the zigzag.
+    if (auto* trail = object().get<pf::ParticleEffect>()) trail->play();
     using pf::tween::Axis;
     const std::pair<Axis, float> legs[] = {{Axis::X, posX},  {Axis::Z, posZ},  {Axis::X, pos2X},
                                            {Axis::Z, pos2Z}, {Axis::X, pos3X}, {Axis::Z, pos3Z}};

@@ -6,6 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/random/Random.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/tween/Tween.h"
 
 PF_REGISTER(js_EffectWin);
@@ -33,6 +34,8 @@ pf::Routine js_EffectWin::MTP() {
     pos2Z = static_cast<float>(pf::random::range(-5, 5));
     pos3X = static_cast<float>(pf::random::range(-2, 2));
     pos3Z = static_cast<float>(pf::random::range(-5, 5));
+    // A trail on the effect's own object shows the zigzag.
+    if (auto* trail = object().get<pf::ParticleEffect>()) trail->play();
     using pf::tween::Axis;
     const std::pair<Axis, float> legs[] = {{Axis::X, posX},  {Axis::Z, posZ},  {Axis::X, pos2X},
                                            {Axis::Z, pos2Z}, {Axis::X, pos3X}, {Axis::Z, pos3Z}};

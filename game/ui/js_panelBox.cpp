@@ -31,7 +31,14 @@ void js_panelBox::onGui(pf::Gui& gui) {
     const pf::Rect r{rect.x * W, rect.y * H, rect.z * W, rect.w * H};
     gui.box(r, "", style);
     const float pad = 0.03f * H;
-    const float titleH = title.empty() ? 0.0f : 0.1f * r.h;
+    // A title line as tall as its font, with a little air below it.
+    const float titleH = title.empty() ? 0.0f : titleStyle.fontSize * H * 1.35f;
     if (!title.empty()) gui.label({r.x + pad, r.y + pad, r.w - 2 * pad, titleH}, title, titleStyle);
-    gui.label({r.x + pad, r.y + pad + titleH, r.w - 2 * pad, r.h - 2 * pad - titleH}, text, style);
+    // The body text sits on the box: drawn without a background of its own.
+    pf::GuiStyle body = style;
+    for (pf::GuiStyleState* st : {&body.normal, &body.hover, &body.active}) {
+        st->backgroundColor.a = 0.0f;
+        st->background.clear();
+    }
+    gui.label({r.x + pad, r.y + pad + titleH, r.w - 2 * pad, r.h - 2 * pad - titleH}, text, body);
 }

@@ -82,10 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StrikeCase{"black_piece", "Checker_black", {0.0f}, true},
                       StrikeCase{"untagged", "", {0.0f}, false},
                       StrikeCase{"protected_piece", "Checker_deathProtect", {0.0f}, false},
-                      // A second strike before the explosion explodes nothing more.
+                      // Strikes that would explode it again before it vanishes: once is all.
                       StrikeCase{"second_strike_before_explosion", "Checker_white", {0.0f, 0.1f}, true},
-                      // Within the last 0.2 s: it shakes again but neither pushes nor counts.
-                      StrikeCase{"second_strike_in_last_fifth", "Checker_white", {0.0f, 0.35f}, true}),
+                      StrikeCase{"second_strike_just_under_0_2s", "Checker_black", {0.0f, 0.19f}, true},
+                      // After the explosion: it only shakes until it is gone.
+                      StrikeCase{"late_second_strike_only_shakes", "Checker_white", {0.0f, 0.35f}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class BombChain : public SequenceWorld {};

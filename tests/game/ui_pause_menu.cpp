@@ -156,6 +156,7 @@ TEST_F(PauseMenu, BackKeyQuitsOnlyWhileTheExitPanelIsShown) {
 
     Exit::instance->ShowExit();
     Settings::get().setInt("Marker", 8);
+    frames(1);
     press();
     EXPECT_TRUE(Engine::get().quitRequested());
     EXPECT_NE(readFile(dir + "/settings.json").find("\"Marker\": 8"), std::string::npos);
