@@ -41,6 +41,11 @@ void js_LevelRestart::onStart() {
 void js_LevelRestart::onUpdate() {
     js_MusicManager* mm = musicManagerScript.get();
     if (!mm || !mm->paused || !pf::Input::get().getButtonUp("Fire1")) return;
+    // A release on a GUI button drawn over the backdrop belongs to that button: the "^" button
+    // would otherwise close the menu here and open it again in the same frame's GUI pass.
+    const glm::vec2 at = pf::Input::get().pointerTopLeft();
+    for (const auto& w : pf::gui().widgets())
+        if (w.kind == "button" && w.rect.contains(at.x, at.y)) return;
     pf::Camera* cam = pf::Camera::main();
     if (!cam) return;
     pf::physics::RaycastHit hit;

@@ -144,6 +144,22 @@ TEST_F(Hud, TapOnBackdropClosesAtOnceOtherTapsDoNothing) {
     EXPECT_FALSE(child("panel")->activeSelf());
 }
 
+TEST_F(Hud, PauseButtonOverTheBackdropClosesTheMenu) {
+    const float W = static_cast<float>(pf::Screen::width()), H = static_cast<float>(pf::Screen::height());
+    const pf::Rect r = js_LevelRestart::ButtonRect(3, true, W, H);
+    // The backdrop lies under the button: the release must not close and reopen the menu.
+    pf::world().findPath("_Varnholt/PauseMenu/bgQuad", true)->transform().localScale = {10, 1, 10};
+    pf::Input::get().setPointerPixels({r.x + r.w / 2, r.y + r.h / 2});
+    for (bool open : {true, false}) {
+        pf::Input::get().setButton("Fire1", true);
+        frames(1);
+        pf::Input::get().setButton("Fire1", false);
+        frames(2);
+        EXPECT_EQ(mm->paused, open);
+        EXPECT_EQ(child("panel")->activeSelf(), open);
+    }
+}
+
 TEST_F(Hud, RestartReloadsEvenWhilePausedAndThePauseFlagSurvives) {
     pf::content::setRoots({pf::test::fixture("menus"), pf::test::fixture(""), std::string(PF_SOURCE_DIR) + "/content"});
     pf::SceneManager::get().setBuildList({"scenes/s0.json", "scenes/s1.json"});
