@@ -39,10 +39,12 @@ void js_MusicManager::onStart() {
 pf::Routine js_MusicManager::PR() {
     pf::AudioSource* src = source();
     if (!src || src->isPlaying()) co_return;
-    // Without one playable track the rotation would spin in place; it ends instead.
-    bool playable = false;
-    for (auto& s : sounds) playable = playable || static_cast<bool>(s);
-    if (!playable) {
+    // Without one playable track (a clip of some length) the rotation would spin in place; it
+    // ends instead.
+    auto playable = [](const pf::Asset<pf::AudioClip>& c) { return c && c->length > 0.0f; };
+    bool any = false;
+    for (auto& s : sounds) any = any || playable(s);
+    if (!any) {
         pf::log::info("MusicManager: no playable music track");
         co_return;
     }
@@ -50,7 +52,7 @@ pf::Routine js_MusicManager::PR() {
         src = source();
         if (!src) co_return;
         const auto& track = sounds[static_cast<std::size_t>(pf::random::range(0, static_cast<int>(sounds.size())))];
-        if (!track) continue;
+        if (!playable(track)) continue;
         src->clip = track;
         src->play();
         co_await pf::waitSeconds(track->length);

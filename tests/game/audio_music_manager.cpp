@@ -142,7 +142,7 @@ TEST_F(Music, SingleTrackRestartsAfterItsLengthInGameTime) {
 
 TEST_F(Music, NoPlayableTrackEndsTheRotationOnce) {
     js_MusicManager* mm = makeManager();
-    mm->sounds = {pf::Asset<pf::AudioClip>{}, pf::Asset<pf::AudioClip>{}};
+    mm->sounds = {pf::Asset<pf::AudioClip>{}, clip("silent", 0.0f)};
     frames(5);
     EXPECT_EQ(playsOf("MusicManager"), 0);
     int lines = 0;
