@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "game/levels/js_uiSliding.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Scene.h"
 #include "platform/settings/Settings.h"
 #include "game/shot_helpers.h"
@@ -101,7 +102,7 @@ TEST_F(OutcomeJudge, LastShotThatClearsTheLastBlackPieceWins) {
     EXPECT_TRUE(shot::bombs().sw_CallLoss);
 }
 
-TEST_F(OutcomeJudge, LostWhitePieceBlocksVictoryAndLosesOnce) {
+TEST_F(OutcomeJudge, LostWhitePieceBlocksALaterVictory) {
     // Two white pieces fall into the shredder one after the other; the only black one goes too.
     start(json::array({shot::board(),
                        drifter("w1", "white", {10, -1, 0}, {0, -3, 0}),
@@ -118,6 +119,25 @@ TEST_F(OutcomeJudge, LostWhitePieceBlocksVictoryAndLosesOnce) {
     shot::click().SimulateExplosion(-3, 0);
     run(2.0);
     EXPECT_TRUE(shot::bombs().sw_CallWin);
+}
+
+TEST_F(OutcomeJudge, ShreddedWhitePiecesStartTheDefeatOnceAndStopTheInput) {
+    json loss = {{"name", "fx_effectLoss"},
+                 {"audio", json::object()},
+                 {"components", {{{"type", "js_EffectLossActivator"}, {"fields", {{"lossSound", "sounds/defeat.wav"}}}}}}};
+    // They reach the shredder after the level's start delay, about 0.9 s and 1.4 s in.
+    start(json::array({shot::board(), loss, drifter("w1", "white", {10, 1, 0}, {0, -3, 0}),
+                       drifter("w2", "white", {12, 2.5, 0}, {0, -3, 0})}));
+    run(1.0);
+    ASSERT_EQ(js_uiBomb::checkers_white_ammount, 1);
+    EXPECT_FALSE(shot::click().sw_InputAllowed);
+    run(0.7);
+    EXPECT_EQ(js_uiBomb::checkers_white_ammount, 0);
+    int defeats = 0;
+    for (auto& p : pf::audio::plays())
+        if (p.clip == "sounds/defeat.wav") ++defeats;
+    EXPECT_EQ(defeats, 1);
+    EXPECT_FALSE(shot::click().sw_InputAllowed);
 }
 
 TEST_F(OutcomeJudge, VictoryMovesTheProgressAndRemembersLevelsClearedAhead) {
