@@ -39,9 +39,14 @@ bool translatable(const std::string& line) {
 }
 
 // The labels in the content: 3D texts ("text") and screen texts ("screenText"), except those in
-// the bomb glyph font.
+// the bomb glyph font, and the "text" and "title" fields of components (the panels and their
+// buttons translate those at set-up).
 void collectLabels(const nlohmann::json& j, std::set<std::string>& out) {
     if (j.is_object()) {
+        if (j.contains("type") && j.contains("fields") && j["fields"].is_object())
+            for (const char* field : {"text", "title"})
+                if (j["fields"].contains(field) && j["fields"][field].is_string())
+                    addLines(out, j["fields"][field].get<std::string>());
         for (const char* key : {"text", "screenText"}) {
             if (!j.contains(key) || !j[key].is_object()) continue;
             const auto& t = j[key];
