@@ -288,8 +288,8 @@ void bindTexture(const Texture& t) {
     S.boundTex = t.glId;
     if (t.dirty) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         const GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -392,9 +392,14 @@ Variant variantOf(const DrawItem& it) {
     return tex ? kLitTex : kLit;
 }
 
+// Back faces of a closed mesh are skipped, unless a mirroring scale turns it inside out. The
+// rasteriser's work per triangle is what limits a board of pieces on llvmpipe.
+bool cullable(const DrawItem& it) { return it.mesh->closed && glm::determinant(glm::mat3(it.model)) > 0.0f; }
+
 // Items of one batch share everything but their matrix and colour.
 bool sameBatch(const DrawItem& a, const DrawItem& b) {
     if (a.mesh != b.mesh || variantOf(a) != variantOf(b) || textureOf(a) != textureOf(b)) return false;
+    if (cullable(a) != cullable(b)) return false;
     if (a.mode == Shader::Grid)
         return a.material->gridColor == b.material->gridColor && a.material->gridWidth == b.material->gridWidth;
     return true;
@@ -456,6 +461,10 @@ void drawBatch(const Batch& b, const glm::mat4& viewProj, const glm::vec3& eye) 
         glUniform1f(S.inst[v].gridWidth, it.material->gridWidth);
     }
     if (const Texture* t = textureOf(it)) bindTexture(*t);
+    if (cullable(it))
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
     upload(*it.mesh);
     glBindVertexArray(it.mesh->vao);
     pointInstances(b.instance);
@@ -600,6 +609,7 @@ void sortOpaque(std::vector<DrawItem>& items) {
         const bool ga = a.mode == Shader::Grid, gb = b.mode == Shader::Grid;
         if (ga != gb) return gb;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (cullable(a) != cullable(b)) return cullable(a);
         const Variant va = variantOf(a), vb = variantOf(b);
         if (va != vb) return va < vb;
         const Texture *ta = textureOf(a), *tb = textureOf(b);
@@ -686,12 +696,16 @@ void drawFrame(int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    // Quads and text are seen from both sides; closed meshes need no culling at these counts.
+    // Quads and text are seen from both sides; batches of closed meshes turn culling on.
     glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glActiveTexture(GL_TEXTURE0);
     if (cam) {
         const glm::mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
         const glm::mat4 view = cam->viewMatrix();
+        // A plain GL projection has a negative determinant; the view's z flip (forward = +z) or a
+        // mirroring projection of the game's own turns the winding seen on screen around.
+        glFrontFace(glm::determinant(viewProj) > 0.0f ? GL_CW : GL_CCW);
         const glm::vec3 eye = cam->object().transform().position();
         std::vector<DrawItem> opaque, shadows, transparent;
         auto depthOf = [&](const glm::mat4& model) { return -(view * model[3]).z; };
@@ -713,8 +727,8 @@ void drawFrame(int width, int height) {
                 // A soft blob flat under the foot of the mesh's bounds, a little wider than it.
                 const glm::vec3 bmin = it.mesh->boundsMin, bmax = it.mesh->boundsMax;
                 const glm::vec3 foot = glm::vec3(model * glm::vec4((bmin.x + bmax.x) * 0.5f, bmin.y, (bmin.z + bmax.z) * 0.5f, 1));
-                const float w = glm::length(glm::vec3(model[0])) * (bmax.x - bmin.x) * 1.5f;
-                const float d = glm::length(glm::vec3(model[2])) * (bmax.z - bmin.z) * 1.5f;
+                const float w = glm::length(glm::vec3(model[0])) * (bmax.x - bmin.x) * 1.7f;
+                const float d = glm::length(glm::vec3(model[2])) * (bmax.z - bmin.z) * 1.7f;
                 glm::mat4 sm = glm::translate(glm::mat4(1), foot + glm::vec3(0, 0.005f, 0)) *
                                glm::rotate(glm::mat4(1), glm::radians(90.0f), glm::vec3(1, 0, 0)) *
                                glm::scale(glm::mat4(1), glm::vec3(w, d, 1));
@@ -747,6 +761,7 @@ void drawFrame(int width, int height) {
             for (const Batch& b : shadowB) drawBatch(b, viewProj, eye);
             for (const Batch& b : transparentB) drawBatch(b, viewProj, eye);
             glDepthMask(GL_TRUE);
+            glDisable(GL_CULL_FACE);
         } else {
             useProgram(S.mesh.id);
             glUniformMatrix4fv(S.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));

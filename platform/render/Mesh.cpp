@@ -89,7 +89,9 @@ std::shared_ptr<Mesh> cylinder(int segments = 32) {
     return m;
 }
 
-std::shared_ptr<Mesh> sphere(int rings = 16, int segments = 32) {
+// 12 × 24 reads round at the sizes balls and bombs are seen; every triangle costs on a software
+// rasteriser.
+std::shared_ptr<Mesh> sphere(int rings = 12, int segments = 24) {
     auto m = std::make_shared<Mesh>();
     for (int r = 0; r <= rings; ++r) {
         const float phi = kPi * static_cast<float>(r) / static_cast<float>(rings);
@@ -196,6 +198,7 @@ Result<std::shared_ptr<Mesh>> loadMesh(const std::string& shape) {
         return Error{"shape \"" + shape + "\": expected box, cylinder, quad, sphere or an .obj file"};
     }
     m->name = shape;
+    m->closed = shape == "box" || shape == "cylinder" || shape == "sphere";
     m->computeBounds();
     meshes()[shape] = m;
     return m;

@@ -22,6 +22,9 @@ struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // Closed and wound counter-clockwise seen from outside (the solid primitives): its back faces
+    // are never seen and are culled.
+    bool closed = false;
     // GPU side, owned by the renderer.
     mutable unsigned vao = 0, vbo = 0, ebo = 0;
     mutable bool dirty = true;

@@ -22,6 +22,7 @@ std::shared_ptr<Texture> procedural(const std::string& name) {
     t->name = name;
     const int n = name == "@white" ? 4 : 64;
     t->width = t->height = n;
+    t->mipmaps = name == "@grid";
     t->rgba.assign(static_cast<std::size_t>(n * n * 4), 255);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
@@ -30,10 +31,11 @@ std::shared_ptr<Texture> procedural(const std::string& name) {
             const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(n) * 2.0f - 1.0f;
             const float r = std::sqrt(u * u + v * v);
             if (name == "@blob") {
-                // Dark centre fading smoothly to nothing at the rim.
-                const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+                // A dark core out to 0.4 of the radius, then a smooth fade to nothing at the rim:
+                // a blob half hidden under its piece still shows a clear dark ring.
+                const float a = std::clamp((1.0f - r) / 0.6f, 0.0f, 1.0f);
                 p[0] = p[1] = p[2] = 0;
-                p[3] = static_cast<std::uint8_t>(255.0f * a * a * (3.0f - 2.0f * a) * 0.85f);
+                p[3] = static_cast<std::uint8_t>(255.0f * a * a * (3.0f - 2.0f * a) * 0.9f);
             } else if (name == "@spark") {
                 const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
                 p[3] = static_cast<std::uint8_t>(255.0f * a * a);

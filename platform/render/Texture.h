@@ -17,6 +17,9 @@ struct Texture {
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width × height × 4, top row first
     bool repeat = false;             // tiling (the grid) or clamped (everything else)
+    // Smooth images drawn near their own size (blobs, sparks) skip mip levels: plain bilinear
+    // filtering costs a software rasteriser far less than trilinear.
+    bool mipmaps = true;
     // GPU side, owned by the renderer.
     mutable unsigned glId = 0;
     mutable bool dirty = true;
