@@ -6,6 +6,8 @@
 #include "game/localisation/TextResolver.h"
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
+#include "platform/render/ScreenText.h"
+#include "platform/render/TextMesh.h"
 #include "platform/text/Text.h"
 #include "support/TestWorld.h"
 
@@ -94,17 +96,26 @@ TEST_F(ResolverSetUp, LoadsOncePerRunAndLogsEntryCount) {
     pf::test::writeFile(dir + "/text/German.txt", "Credits=Mitwirkende\r\nbroken line\rRandom level=Zufallslevel\n\n");
     pf::content::setRoots({dir});
     pf::text::setLanguage("German");
-    load(R"({"objects": [{"name": "tr", "components": [{"type": "TextResolver"}]}]})");
+    // Labels loaded before the resolver, active or not, are rewritten by its set-up.
+    auto first = load(R"({"objects": [
+        {"name": "hidden", "active": false, "text": {"text": "Credits"}},
+        {"name": "label", "screenText": {"text": "Random level\nCredits"}},
+        {"name": "tr", "components": [{"type": "TextResolver"}]}]})");
     ASSERT_TRUE(TextResolver::_dictionary.loaded);
     EXPECT_EQ(TextResolver::Translate("Credits"), "Mitwirkende");
     ASSERT_EQ(dictionaryLogLines(), 1);
     EXPECT_EQ(pf::log::captured().back().text, "German dictionary: 2");
+    EXPECT_EQ(first[0]->get<pf::TextMesh>()->getText(), "Mitwirkende");
+    EXPECT_EQ(first[1]->get<pf::ScreenText>()->text, "Zufallslevel\nMitwirkende");
 
-    // A second resolver (a later scene) neither rereads the file nor logs again.
+    // A second resolver (a later scene) neither rereads the file nor logs again, but translates
+    // what is loaded then.
     pf::test::writeFile(dir + "/text/German.txt", "Credits=changed\n");
-    load(R"({"objects": [{"name": "tr2", "components": [{"type": "TextResolver"}]}]})");
+    auto second = load(R"({"objects": [{"name": "new", "text": {"text": "Credits"}},
+        {"name": "tr2", "components": [{"type": "TextResolver"}]}]})");
     EXPECT_EQ(dictionaryLogLines(), 1);
     EXPECT_EQ(TextResolver::Translate("Credits"), "Mitwirkende");
+    EXPECT_EQ(second[0]->get<pf::TextMesh>()->getText(), "Mitwirkende");
     pf::text::resetLanguage();
 }
 
