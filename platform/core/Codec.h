@@ -124,6 +124,24 @@ struct Codec<glm::vec4> {
     }
     static json write(const glm::vec4& v) { return VecCodec<4>::write(v); }
 };
+// 4 × 4 matrices: 16 numbers, column by column (the OpenGL and GLM memory order).
+template <>
+struct Codec<glm::mat4> {
+    static constexpr bool isValue = true;
+    static Status read(const json& j, glm::mat4& m, LoadContext&) {
+        if (!j.is_array() || j.size() != 16) return expected("an array of 16 numbers (a 4 x 4 matrix, column by column)");
+        for (int i = 0; i < 16; ++i) {
+            if (!j[i].is_number()) return expected("an array of 16 numbers (a 4 x 4 matrix, column by column)");
+            m[i / 4][i % 4] = j[i].get<float>();
+        }
+        return {};
+    }
+    static json write(const glm::mat4& m) {
+        json a = json::array();
+        for (int i = 0; i < 16; ++i) a.push_back(m[i / 4][i % 4]);
+        return a;
+    }
+};
 
 std::string objectPathOf(ObjectId id);  // "" when dead
 
