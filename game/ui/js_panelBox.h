@@ -14,6 +14,9 @@ public:
     std::string title;
     std::string text;
     // x, y, width, height as fractions of the screen width and height, from the top-left.
+    // The same in portrait; a zero width means "as in landscape". Font sizes, fractions of the
+    // screen height, shrink in portrait by width / height so text keeps its size on the device.
+    glm::vec4 portraitRect{0.0f};
     glm::vec4 rect{0.15f, 0.15f, 0.7f, 0.7f};
     pf::GuiStyle style;
     pf::GuiStyle titleStyle;
@@ -23,6 +26,11 @@ public:
 
     void onCreate() override;
     void onGui(pf::Gui& gui) override;
+
+    // The rectangle in pixels and the font scale for the current screen and orientation; the
+    // panel buttons place themselves the same way.
+    static pf::Rect Place(const glm::vec4& rect, const glm::vec4& portraitRect, int W, int H, bool landscape,
+                          float* fontScale = nullptr);
 
     static void reflect(pf::TypeBuilder<js_panelBox>& t);
 };

@@ -1,6 +1,8 @@
 #include "game/ui/js_panelButton.h"
 
+#include "game/display/ScreenOrientationMy.h"
 #include "game/localisation/TextResolver.h"
+#include "game/ui/js_panelBox.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -11,6 +13,7 @@ PF_REGISTER(js_panelButton);
 void js_panelButton::reflect(pf::TypeBuilder<js_panelButton>& t) {
     t.field("text", &js_panelButton::text)
         .field("rect", &js_panelButton::rect)
+        .field("portraitRect", &js_panelButton::portraitRect)
         .field("message", &js_panelButton::message)
         .field("target", &js_panelButton::target)
         .field("style", &js_panelButton::style)
@@ -21,10 +24,12 @@ void js_panelButton::reflect(pf::TypeBuilder<js_panelButton>& t) {
 void js_panelButton::onCreate() { text = TextResolver::Translate(text); }
 
 void js_panelButton::onGui(pf::Gui& gui) {
-    const float W = static_cast<float>(gui.screenWidth());
-    const float H = static_cast<float>(gui.screenHeight());
-    const pf::Rect r{rect.x * W, rect.y * H, rect.z * W, rect.w * H};
-    const bool pressed = useSkinStyle ? gui.button(r, text) : gui.button(r, text, style);
+    float scale = 1.0f;
+    const pf::Rect r = js_panelBox::Place(rect, portraitRect, gui.screenWidth(), gui.screenHeight(),
+                                          ScreenOrientationMy::IsLandscape(), &scale);
+    pf::GuiStyle scaled = style;
+    scaled.fontSize *= scale;
+    const bool pressed = useSkinStyle ? gui.button(r, text) : gui.button(r, text, scaled);
     if (pressed) Press();
 }
 

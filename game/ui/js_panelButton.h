@@ -14,6 +14,9 @@ class js_panelButton : public pf::Behaviour {
 public:
     std::string text;
     // x, y, width, height as fractions of the screen width and height, from the top-left.
+    // The same in portrait; a zero width means "as in landscape". Font sizes, fractions of the
+    // screen height, shrink in portrait by width / height so text keeps its size on the device.
+    glm::vec4 portraitRect{0.0f};
     glm::vec4 rect{0.4f, 0.7f, 0.2f, 0.1f};
     // "Type.Message"; sent to the first component of Type on target, or anywhere in the scene
     // (persistent panels included) when target is empty.

@@ -6,6 +6,7 @@
 #include "game/ui/Credits.h"
 #include "game/ui/Exit.h"
 #include "game/ui/js_PauseMenu.h"
+#include "game/ui/js_panelBox.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/TextMesh.h"
@@ -160,6 +161,25 @@ TEST_F(PauseMenu, BackKeyQuitsOnlyWhileTheExitPanelIsShown) {
     press();
     EXPECT_TRUE(Engine::get().quitRequested());
     EXPECT_NE(readFile(dir + "/settings.json").find("\"Marker\": 8"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pf::test
+
+namespace pf::test {
+namespace {
+
+// Panels keep their text at the same pixel size when the screen turns, and take their portrait
+// rectangle only where one is given.
+TEST(PanelPlacement, PortraitRectangleAndFontScale) {
+    const glm::vec4 land{0.25f, 0.5f, 0.5f, 0.25f}, port{0.0f, 0.1f, 1.0f, 0.2f};
+    float scale = 0;
+    EXPECT_EQ(js_panelBox::Place(land, port, 1280, 720, true, &scale), (Rect{320, 360, 640, 180}));
+    EXPECT_FLOAT_EQ(scale, 1.0f);
+    EXPECT_EQ(js_panelBox::Place(land, port, 720, 1280, false, &scale), (Rect{0, 128, 720, 256}));
+    EXPECT_FLOAT_EQ(scale * 1280, 720.0f) << "a font fraction of the height lands on the same pixels";
+    EXPECT_EQ(js_panelBox::Place(land, glm::vec4(0.0f), 720, 1280, false), (Rect{180, 640, 360, 320}))
+        << "no portrait rectangle: the landscape fractions";
 }
 
 }  // namespace
