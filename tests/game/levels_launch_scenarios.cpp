@@ -149,31 +149,37 @@ pid_t spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
-TEST(LaunchScenario, ClearedLevelPauseKillRelaunchKeepsProgress) {
-    const std::string data = pf::test::tempDir();
-    const std::string dir = pf::test::tempDir();
-    // Clear the first level by the judge's own call, then send the app to the background.
-    const std::string lines = R"({"frame": 20, "send": "uiBombs:js_uiBomb.CallWin"})"
-                              "\n"
-                              R"({"frame": 40, "app": "pause"})"
-                              "\n";
-    pid_t pid = spawn({"--headless", "--data-dir", data, "--seconds", "600", "--input", script(dir, lines)});
-    ASSERT_GT(pid, 0);
-    bool stored = false;
-    for (int i = 0; i < 200 && !stored; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        auto j = json::parse(pf::test::readFile(data + "/settings.json"), nullptr, false);
-        stored = !j.is_discarded() && j.value("LevelProgress", 0) == 1;
-    }
-    ::kill(pid, SIGKILL);
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    ASSERT_TRUE(stored) << "the cleared level reached the settings file";
+TEST(LaunchScenario, ClearedLevelSurvivesKillWithOrWithoutPause) {
+    // Clear the first level by the judge's own call; one run goes to the background before the
+    // kill, the other is killed while it plays on.
+    for (bool pause : {true, false}) {
+        const std::string data = pf::test::tempDir();
+        const std::string dir = pf::test::tempDir();
+        std::string lines = R"({"frame": 20, "send": "uiBombs:js_uiBomb.CallWin"})" "\n";
+        if (pause) lines += R"({"frame": 40, "app": "pause"})" "\n";
+        // Headless frames run far faster than real time: a long run is still playing when killed.
+        pid_t pid = spawn({"--headless", "--data-dir", data, "--seconds", "1000000", "--input", script(dir, lines)});
+        ASSERT_GT(pid, 0);
+        bool stored = false;
+        for (int i = 0; i < 200 && !stored; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            auto j = json::parse(pf::test::readFile(data + "/settings.json"), nullptr, false);
+            stored = !j.is_discarded() && j.value("LevelProgress", 0) == 1 && (!pause || j.contains("SecondPreview"));
+        }
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, WNOHANG), 0) << "the game ended before the kill";
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &st, 0);
+        EXPECT_TRUE(WIFSIGNALED(st));
+        ASSERT_TRUE(stored) << "pause " << pause << ": the cleared level reached the settings file";
 
-    auto r = pf::test::runGame({"--headless", "--data-dir", data, "--frames", "2"});
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.dump["scene"]["index"], 1);
-    EXPECT_EQ(r.dump["statics"]["js_uiSliding.LevelProgress"], 1);
+        auto r = pf::test::runGame({"--headless", "--data-dir", data, "--frames", "2"});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.dump["scene"]["index"], 1) << "pause " << pause;
+        EXPECT_EQ(r.dump["statics"]["js_uiSliding.LevelProgress"], 1);
+        const json file = json::parse(pf::test::readFile(data + "/settings.json"));
+        EXPECT_EQ(file["FirstPreview"], 0) << "flags and progress agree";
+    }
 }
 
 }  // namespace
