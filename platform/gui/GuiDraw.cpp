@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/display/Display.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/GuiFit.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
@@ -140,21 +142,26 @@ void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH) {
     if (item.text.empty()) return;
     ImFont* font = S().fonts[fontFile(st.font.empty() ? item.skinFont : st.font)];
     if (!font) return;
-    const float size = st.fontSize * screenH;
+    const GuiTextFit fit = fitGuiText(item.text, item.rect, st, screenH, imguiTextMeasure(font));
+    const float size = fit.size;
     const float pad = st.padding;
-    const float innerW = std::max(1.0f, item.rect.w - 2 * pad);
-    const float wrap = st.wordWrap ? innerW : 0.0f;
-    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap, item.text.c_str());
+    const std::vector<GuiTextLine> lines = imguiTextLines(font, item.text, size, fit.wrapWidth);
+    const float blockH = size * static_cast<float>(lines.size());
     const int anchor = static_cast<int>(st.alignment);
     const int col3 = anchor % 3, row3 = anchor / 3;
-    float x = item.rect.x + pad, y = item.rect.y + pad;
-    if (col3 == 1) x = item.rect.x + (item.rect.w - ts.x) * 0.5f;
-    if (col3 == 2) x = item.rect.x + item.rect.w - pad - ts.x;
-    if (row3 == 1) y = item.rect.y + (item.rect.h - ts.y) * 0.5f;
-    if (row3 == 2) y = item.rect.y + item.rect.h - pad - ts.y;
+    float y = item.rect.y + pad;
+    if (row3 == 1) y = item.rect.y + (item.rect.h - blockH) * 0.5f;
+    if (row3 == 2) y = item.rect.y + item.rect.h - pad - blockH;
     dl->PushClipRect(a, b, true);
-    dl->AddText(font, size, ImVec2(std::floor(x), std::floor(y)), col(state.textColor), item.text.c_str(), nullptr,
-                wrap);
+    // Each line takes the alignment on its own, so wrapped centred text stays centred line by line.
+    for (const GuiTextLine& line : lines) {
+        const float lw = font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.begin, line.end).x;
+        float x = item.rect.x + pad;
+        if (col3 == 1) x = item.rect.x + (item.rect.w - lw) * 0.5f;
+        if (col3 == 2) x = item.rect.x + item.rect.w - pad - lw;
+        dl->AddText(font, size, ImVec2(std::floor(x), std::floor(y)), col(state.textColor), line.begin, line.end);
+        y += size;
+    }
     dl->PopClipRect();
 }
 
