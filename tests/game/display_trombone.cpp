@@ -1,6 +1,7 @@
 // Field of view by orientation and screen shape, the projection blend and the dolly zoom.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/display/js_tromboneFX.h"
@@ -240,6 +241,65 @@ TEST(TromboneFormulas, HeightAndFieldOfViewAreInverse) {
     };
     for (const Case& c : {Case{2.0f, 1.0f, 90.0f}, Case{10.0f, 10.0f, 53.1301f}, Case{1.0f, 100.0f, 0.572953f}})
         EXPECT_NEAR(dz.FOVForHeightAndDistance(c.height, c.distance), c.fov, 1e-3f) << c.height << " at " << c.distance;
+}
+
+// Every shipped level, in both screen shapes: the level camera (with the field of view it sets
+// itself) shows the whole board, and no GUI widget lies over it.
+class ShippedCamera : public pf::test::TestWorld {};
+
+TEST_F(ShippedCamera, WholeBoardInViewAndClearOfTheGui) {
+    using nlohmann::json;
+    const json build = json::parse(pf::test::readFile(std::string(PF_SOURCE_DIR) + "/content/build.json"));
+    const int sceneCount = static_cast<int>(build["scenes"].size());
+    for (int scene = 0; scene < sceneCount; ++scene) {
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+            const std::string where = "scene " + std::to_string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h);
+            const std::string dir = pf::test::tempDir();
+            std::filesystem::create_directories(dir + "/data");
+            pf::test::writeFile(dir + "/data/settings.json", R"({"T1": " ", "T2": " "})");
+            auto run = pf::test::runGame({"--headless", "--data-dir", dir + "/data", "--scene", std::to_string(scene),
+                                          "--size", std::to_string(w) + "x" + std::to_string(h), "--frames", "3"});
+            ASSERT_EQ(run.status, 0) << where << ": " << run.output;
+            const json& camera = run.dump["camera"];
+            json board;
+            for (auto& o : run.dump["objects"])
+                if (o["name"] == "bBoard_phys") board = o;
+            ASSERT_FALSE(board.is_null()) << where;
+
+            // Rebuild the level camera at the dumped pose and project the board's corners.
+            pf::Screen::setSize(w, h);
+            pf::Object* made = &pf::world().create("cam");
+            made->transform().setPosition(glm::vec3(camera["position"][0], camera["position"][1], camera["position"][2]));
+            made->transform().setEulerAngles(glm::vec3(camera["rotation"][0], camera["rotation"][1], camera["rotation"][2]));
+            pf::Camera* cam = &made->add<pf::Camera>();
+            cam->fieldOfView = camera["fov"].get<float>();
+            const glm::vec3 pos(board["position"][0], board["position"][1], board["position"][2]);
+            const glm::vec3 scale(board["scale"][0], board["scale"][1], board["scale"][2]);
+            const glm::quat rot = pf::quatFromEuler(glm::vec3(board["rotation"][0], board["rotation"][1], board["rotation"][2]));
+            pf::Rect box{1e9f, 1e9f, 0, 0};
+            float right = -1e9f, bottom = -1e9f;
+            for (int c = 0; c < 8; ++c) {
+                const glm::vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
+                const glm::vec3 v = cam->worldToViewportPoint(pos + rot * (scale * corner));
+                EXPECT_GT(v.z, 0.0f) << where;
+                EXPECT_TRUE(v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f)
+                    << where << ": board corner " << c << " at viewport " << v.x << ", " << v.y;
+                const float px = v.x * static_cast<float>(w), py = (1.0f - v.y) * static_cast<float>(h);
+                box.x = std::min(box.x, px);
+                box.y = std::min(box.y, py);
+                right = std::max(right, px);
+                bottom = std::max(bottom, py);
+            }
+            box.w = right - box.x;
+            box.h = bottom - box.y;
+            for (auto& g : run.dump["gui"]) {
+                if (g["text"] == "" && g["style"] == "label") continue;  // draws nothing
+                const pf::Rect r{g["rect"][0], g["rect"][1], g["rect"][2], g["rect"][3]};
+                const bool overlaps = r.x < box.x + box.w && box.x < r.x + r.w && r.y < box.y + box.h && box.y < r.y + r.h;
+                EXPECT_FALSE(overlaps) << where << ": \"" << g["text"].get<std::string>() << "\" covers the board";
+            }
+        }
+    }
 }
 
 }  // namespace
