@@ -6,6 +6,10 @@
 #include "game/levels/ResetProgress.h"
 #include "game/levels/Tutorial1.h"
 #include "game/levels/js_uiSliding.h"
+#include "game/ui/Credits.h"
+#include "game/ui/Exit.h"
+#include "platform/input/Input.h"
+#include "platform/input/Script.h"
 #include "game/outcome/js_uiBomb.h"
 #include "platform/settings/Settings.h"
 #include "tests/game/sequences_support.h"
@@ -166,6 +170,48 @@ TEST_F(Reset, CancelLeavesEveryKeyAsItWas) {
     EXPECT_EQ(SceneManager::get().activeIndex(), 2);
     EXPECT_EQ(store.values(), before);
 }
+
+}  // namespace
+}  // namespace pf::test
+
+namespace pf::test {
+namespace {
+
+// While a panel shows, a press on the board neither aims nor fires; once it is hidden the same
+// press does.
+class PanelsBlockTheShot : public SequenceWorld, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PanelsBlockTheShot, UntilHidden) {
+    const std::string panel = GetParam();
+    Settings::get().setString("T1", " ");
+    Settings::get().setString("T2", " ");
+    loadLevel(kBuild, 2);
+    frames(40);  // past the half second without input
+    auto* counter = find("uiBombs")->get<js_uiBomb>();
+    auto show = [&](bool on) {
+        if (panel == "credits") on ? Credits::instance->ShowCredits() : Credits::instance->GideCredits();
+        if (panel == "exit") on ? Exit::instance->ShowExit() : Exit::instance->HideExit();
+        if (panel == "reset") on ? ResetProgress::instance->ShowDialog() : ResetProgress::instance->CloseDialog();
+    };
+    auto shoot = [&] {
+        ScriptActions::get().find("pointer")->apply(nlohmann::json{{"world", {-3, 0, 0}}});
+        Input::get().setButton("Fire1", true);
+        frames(2);
+        Input::get().setButton("Fire1", false);
+        frames(2);
+    };
+    show(true);
+    frames(1);
+    shoot();
+    EXPECT_EQ(counter->bombAmmount, 3) << panel << " shown";
+    EXPECT_FALSE(js_Click::instance->sw_click);
+    show(false);
+    frames(1);
+    shoot();
+    EXPECT_EQ(counter->bombAmmount, 2) << panel << " hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelsBlockTheShot, ::testing::Values("credits", "exit", "reset"));
 
 }  // namespace
 }  // namespace pf::test
