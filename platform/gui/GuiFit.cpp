@@ -14,6 +14,7 @@ namespace {
 constexpr float kSlack = 0.01f;
 // Halving steps of the size search: far below a pixel for any screen size.
 constexpr int kSearchSteps = 20;
+constexpr float kWordMargin = 0.5f;  // pixels
 
 // The widest word measured on its own (widths grow with the size alike, so it stays the widest).
 std::string widestWord(const std::string& text, const GuiTextMeasure& measure, float size) {
@@ -47,13 +48,13 @@ GuiTextFit fitGuiText(const std::string& text, const Rect& rect, const GuiStyle&
     GuiTextFit fit{base, style.wordWrap ? innerW : 0.0f, true};
     if (text.empty() || !(base > 0.0f) || !measure) return fit;
 
-    // Wrapping breaks a word that is wider than the line inside it; keeping the widest word whole
-    // is part of fitting.
+    // Wrapping breaks a word inside it unless the word is narrower than the line (strictly, and
+    // the font sums its advances in its own units), so the widest word keeps a margin.
     const std::string word = style.wordWrap ? widestWord(text, measure, base) : std::string();
     auto fitsAt = [&](float size) {
         const glm::vec2 block = measure(text, size, fit.wrapWidth);
         if (block.x > innerW + kSlack || block.y > innerH + kSlack) return false;
-        return word.empty() || measure(word, size, 0.0f).x <= innerW + kSlack;
+        return word.empty() || measure(word, size, 0.0f).x < innerW - kWordMargin;
     };
     if (fitsAt(base)) return fit;
 
