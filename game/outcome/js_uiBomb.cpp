@@ -193,6 +193,9 @@ void js_uiBomb::CallWin() {
                 settings.setInt("SecondPreview", 0);
             }
         }
+        // Stored with the preview flags, in this frame's flush, so a kill before the next pause
+        // or quit never loses the cleared level or leaves the flags out of step with it.
+        settings.setInt("LevelProgress", js_uiSliding::LevelProgress);
     } else if (L == P + 1) {
         if (sliding) sliding->FirstPreview = true;
         settings.setInt("FirstPreview", 1);

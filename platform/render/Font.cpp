@@ -132,7 +132,10 @@ Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::
     f->atlas = tex.value();
     f->lineHeight = j["lineHeight"].get<float>();
     f->ascent = j.value("base", f->lineHeight * 0.8f);
-    for (auto& [key, g] : j["glyphs"].items()) {
+    for (auto& item : j["glyphs"].items()) {
+        // Named copies: lambdas below may not capture structured bindings on every compiler.
+        const std::string key = item.key();
+        const auto& g = item.value();
         const std::string at = path + ": \"glyphs\" \"" + key + "\": ";
         if (!g.is_object()) return Error{at + "expected {\"x\", \"y\", \"w\", \"h\", \"advance\"}"};
         auto num = [&](const char* k, float def, bool required) -> Result<float> {
@@ -146,7 +149,10 @@ Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::
         auto x = num("x", 0, true), y = num("y", 0, true), w = num("w", 0, true), h = num("h", 0, true);
         for (auto* r : {&x, &y, &w, &h})
             if (!*r) return Error{r->error()};
-        auto xo = num("xoffset", 0, false), yo = num("yoffset", 0, false), adv = num("advance", w.value(), false);
+        // The generator writes "xoff"/"yoff"; "xoffset"/"yoffset" are read as well.
+        auto xo = num(g.contains("xoff") ? "xoff" : "xoffset", 0, false);
+        auto yo = num(g.contains("yoff") ? "yoff" : "yoffset", 0, false);
+        auto adv = num("advance", w.value(), false);
         for (auto* r : {&xo, &yo, &adv})
             if (!*r) return Error{r->error()};
         Glyph gl;
