@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/display/ScreenOrientationMy.h"
+#include "game/ui/js_panelButton.h"
 #include "game/localisation/TextResolver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -37,6 +38,22 @@ pf::Rect js_panelBox::Place(const glm::vec4& rect, const glm::vec4& portraitRect
     return {f.x * w, f.y * h, f.z * w, f.w * h};
 }
 
+pf::Rect js_panelBox::GiveWay(const pf::Rect& text, const pf::Rect& b, float gap) {
+    const bool meet = b.x < text.x + text.w && text.x < b.x + b.w && b.y < text.y + text.h && text.y < b.y + b.h;
+    if (!meet) return text;
+    const float right = text.x + text.w, bottom = text.y + text.h;
+    const pf::Rect parts[] = {
+        {text.x, text.y, text.w, b.y - gap - text.y},                // above
+        {text.x, b.y + b.h + gap, text.w, bottom - (b.y + b.h + gap)},  // below
+        {text.x, text.y, b.x - gap - text.x, text.h},                // left
+        {b.x + b.w + gap, text.y, right - (b.x + b.w + gap), text.h},   // right
+    };
+    pf::Rect best{text.x, text.y, 0.0f, 0.0f};
+    for (const pf::Rect& p : parts)
+        if (p.w > 0.0f && p.h > 0.0f && p.w * p.h > best.w * best.h) best = p;
+    return best;
+}
+
 void js_panelBox::onGui(pf::Gui& gui) {
     const float H = static_cast<float>(gui.screenHeight());
     float scale = 1.0f;
@@ -50,12 +67,23 @@ void js_panelBox::onGui(pf::Gui& gui) {
     const float pad = 0.03f * H * scale;
     // A title line as tall as its font, with a little air below it.
     const float titleH = title.empty() ? 0.0f : headStyle.fontSize * H * 1.35f;
-    if (!title.empty()) gui.label({r.x + pad, r.y + pad, r.w - 2 * pad, titleH}, title, headStyle);
+    pf::Rect head{r.x + pad, r.y + pad, r.w - 2 * pad, titleH};
+    pf::Rect bodyRect{r.x + pad, r.y + pad + titleH, r.w - 2 * pad, r.h - 2 * pad - titleH};
+    // The texts give way to the panel's own buttons, so a long translation never runs under one.
+    for (pf::Object* child : object().children()) {
+        const js_panelButton* b = child->activeSelf() ? child->get<js_panelButton>() : nullptr;
+        if (!b) continue;
+        const pf::Rect br = Place(b->rect, b->portraitRect, gui.screenWidth(), gui.screenHeight(),
+                                  ScreenOrientationMy::IsLandscape());
+        head = GiveWay(head, br, 0.5f * pad);
+        bodyRect = GiveWay(bodyRect, br, 0.5f * pad);
+    }
+    if (!title.empty()) gui.label(head, title, headStyle);
     // The body text sits on the box: drawn without a background of its own.
     pf::GuiStyle body = boxStyle;
     for (pf::GuiStyleState* st : {&body.normal, &body.hover, &body.active}) {
         st->backgroundColor.a = 0.0f;
         st->background.clear();
     }
-    gui.label({r.x + pad, r.y + pad + titleH, r.w - 2 * pad, r.h - 2 * pad - titleH}, text, body);
+    gui.label(bodyRect, text, body);
 }

@@ -31,6 +31,9 @@ public:
     // panel buttons place themselves the same way.
     static pf::Rect Place(const glm::vec4& rect, const glm::vec4& portraitRect, int W, int H, bool landscape,
                           float* fontScale = nullptr);
+    // What is left of a text rect beside a button that overlaps it: the largest of the parts above,
+    // below, left and right of the button, `gap` pixels clear of it. Untouched when they do not meet.
+    static pf::Rect GiveWay(const pf::Rect& text, const pf::Rect& button, float gap);
 
     static void reflect(pf::TypeBuilder<js_panelBox>& t);
 };

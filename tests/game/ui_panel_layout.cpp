@@ -1,0 +1,323 @@
+// Layout of the shipped panels through the game binary, in every language and screen shape: a
+// panel's texts stay inside its box, clear of its buttons, and fit their rects with the real font;
+// no panel covers the victory button. Also the rule by which the texts give way to the buttons.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+#include <map>
+
+#include "game/ui/js_panelBox.h"
+#include "platform/gui/GuiFit.h"
+#include "support/TestWorld.h"
+
+namespace pf::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const kSizes[] = {"1280x720", "720x1280", "1920x1080", "1080x2340"};
+
+std::vector<std::string> languages() {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(std::string(PF_SOURCE_DIR) + "/content/text"))
+        if (e.path().extension() == ".txt") out.push_back(e.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The dictionary of a language ("English line=translation"); English maps nothing.
+std::map<std::string, std::string> dictionary(const std::string& language) {
+    std::map<std::string, std::string> out;
+    std::ifstream in(std::string(PF_SOURCE_DIR) + "/content/text/" + language + ".txt");
+    for (std::string line; std::getline(in, line);)
+        if (auto eq = line.find('='); eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+    return out;
+}
+
+Rect rectOf(const json& w) {
+    return {w["rect"][0].get<float>(), w["rect"][1].get<float>(), w["rect"][2].get<float>(), w["rect"][3].get<float>()};
+}
+bool meet(const Rect& a, const Rect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+           b.y < a.y + a.h;
+}
+bool inside(const Rect& in, const Rect& out) {
+    constexpr float e = 0.5f;
+    return in.x >= out.x - e && in.y >= out.y - e && in.x + in.w <= out.x + out.w + e && in.y + in.h <= out.y + out.h + e;
+}
+std::string str(const Rect& r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + ", " +
+           std::to_string(r.h) + ")";
+}
+
+// One shown panel as the dump has it: its box, title and body labels, buttons and their styles.
+struct Shown {
+    std::string path;
+    Rect box;
+    struct Text {
+        std::string what, text;
+        Rect rect;
+        GuiStyle style;
+    };
+    std::vector<Text> labels, buttons;
+};
+
+GuiStyle styleOf(const json& f, float scale) {
+    GuiStyle s;
+    s.fontSize = f["fontSize"].get<float>() * scale;
+    s.padding = f["padding"].get<float>();
+    s.wordWrap = f["wordWrap"].get<bool>();
+    return s;
+}
+
+// Panels whose object is shown, matched to this frame's widgets by their texts; a label's box is
+// the last box drawn before it.
+std::vector<Shown> shownPanels(const json& dump, std::string* problem) {
+    const auto& gui = dump["gui"];
+    const float W = dump["display"]["width"], H = dump["display"]["height"];
+    const float scale = W > H ? 1.0f : std::min(1.0f, W / H);
+    auto find = [&](const std::string& kind, const std::string& text) -> int {
+        for (std::size_t i = 0; i < gui.size(); ++i)
+            if (gui[i]["kind"] == kind && gui[i]["text"] == text) return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<Shown> out;
+    for (auto& o : dump["objects"]) {
+        if (!o["activeInHierarchy"].get<bool>()) continue;
+        for (auto& c : o["components"]) {
+            if (c["type"] != "js_panelBox") continue;
+            const json& f = c["fields"];
+            Shown p;
+            p.path = o["path"];
+            int first = -1;
+            for (auto [name, styleName] : {std::pair{"title", "titleStyle"}, std::pair{"text", "style"}}) {
+                const std::string text = f[name];
+                if (text.empty()) continue;
+                const int at = find("label", text);
+                if (at < 0) {
+                    *problem = p.path + ": no label \"" + text + "\" drawn";
+                    return {};
+                }
+                if (first < 0) first = at;
+                p.labels.push_back({name, text, rectOf(gui[at]), styleOf(f[styleName], scale)});
+            }
+            int boxAt = first;
+            while (boxAt >= 0 && gui[boxAt]["kind"] != "box") --boxAt;
+            if (boxAt < 0) {
+                *problem = p.path + ": no box drawn before its texts";
+                return {};
+            }
+            p.box = rectOf(gui[boxAt]);
+            for (auto& b : dump["objects"]) {
+                const std::string bp = b["path"];
+                if (!b["activeInHierarchy"].get<bool>() || bp.rfind(p.path + "/", 0) != 0) continue;
+                for (auto& bc : b["components"]) {
+                    if (bc["type"] != "js_panelButton") continue;
+                    const std::string text = bc["fields"]["text"];
+                    const int at = find("button", text);
+                    if (at < 0) {
+                        *problem = bp + ": no button \"" + text + "\" drawn";
+                        return {};
+                    }
+                    p.buttons.push_back({bp, text, rectOf(gui[at]), styleOf(bc["fields"]["style"], scale)});
+                }
+            }
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+struct Case {
+    std::string language, size;
+};
+std::string caseName(const ::testing::TestParamInfo<Case>& i) { return i.param.language + "_" + i.param.size; }
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (auto& l : languages())
+        for (const char* s : kSizes) out.push_back({l, s});
+    return out;
+}
+
+class PanelLayout : public ::testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() {
+        context_ = ImGui::CreateContext();
+        // The same glyph ranges the GUI bakes, so Cyrillic and accented Latin measure as drawn.
+        static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x04FF, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
+        font_ = ImGui::GetIO().Fonts->AddFontFromFileTTF(kFontFile, 64.0f, nullptr, ranges);
+        ASSERT_NE(font_, nullptr) << kFontFile;
+        ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
+    }
+    static void TearDownTestSuite() {
+        ImGui::DestroyContext(context_);
+        context_ = nullptr;
+        font_ = nullptr;
+    }
+
+    std::string tr(const std::string& english) {
+        auto it = dict_.find(english);
+        return it == dict_.end() ? english : it->second;
+    }
+    std::string click(int frame, const std::string& english) {
+        return json({{"frame", frame}, {"click", tr(english)}}).dump();
+    }
+
+    // Plays the script in a fresh data folder and returns the dumps of the frames asked for.
+    std::map<int, json> play(const json& stored, std::vector<std::string> lines, std::vector<int> dumpAt, int frames,
+                             std::vector<std::string> extra = {}) {
+        const std::string dir = tempDir();
+        std::filesystem::create_directories(dir + "/data");
+        if (!stored.is_null()) writeFile(dir + "/data/settings.json", stored.dump());
+        for (int f : dumpAt)
+            lines.push_back(json({{"frame", f}, {"dump", dir + "/d" + std::to_string(f) + ".json"}}).dump());
+        std::string text;
+        for (auto& l : lines) text += l + "\n";
+        writeFile(dir + "/script.jsonl", text);
+        std::vector<std::string> args = {"--headless", "--data-dir", dir + "/data", "--input", dir + "/script.jsonl",
+                                         "--frames", std::to_string(frames), "--size", GetParam().size,
+                                         "--language", GetParam().language};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult r = runGame(args, false);
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::map<int, json> out;
+        for (int f : dumpAt) {
+            const std::string p = dir + "/d" + std::to_string(f) + ".json";
+            if (std::filesystem::exists(p)) out[f] = json::parse(readFile(p), nullptr, false);
+        }
+        return out;
+    }
+
+    // Checks every shown panel of a dump; returns how many were shown.
+    std::size_t check(const json& dump, const std::string& when) {
+        std::string problem;
+        const auto panels = shownPanels(dump, &problem);
+        EXPECT_TRUE(problem.empty()) << when << ": " << problem;
+        const float H = dump["display"]["height"];
+        for (const Shown& p : panels) {
+            const std::string at = when + ", " + p.path;
+            for (const auto& l : p.labels) {
+                EXPECT_TRUE(inside(l.rect, p.box)) << at << ": " << l.what << " " << str(l.rect) << " leaves the box "
+                                                   << str(p.box);
+                for (const auto& b : p.buttons)
+                    EXPECT_FALSE(meet(l.rect, b.rect))
+                        << at << ": " << l.what << " " << str(l.rect) << " runs under \"" << b.text << "\" " << str(b.rect);
+            }
+            for (const auto& b : p.buttons)
+                EXPECT_TRUE(inside(b.rect, p.box)) << at << ": button \"" << b.text << "\" leaves the box";
+            auto all = p.labels;
+            all.insert(all.end(), p.buttons.begin(), p.buttons.end());
+            for (const auto& t : all) {
+                const GuiTextFit fit = fitGuiText(t.text, t.rect, t.style, H, imguiTextMeasure(font_));
+                EXPECT_TRUE(fit.fits) << at << ": \"" << t.text << "\" overflows " << str(t.rect) << " even at "
+                                      << fit.size << " px";
+            }
+        }
+        return panels.size();
+    }
+
+    void SetUp() override { dict_ = dictionary(GetParam().language); }
+    std::map<std::string, std::string> dict_;
+    static ImGuiContext* context_;
+    static ImFont* font_;
+};
+ImGuiContext* PanelLayout::context_ = nullptr;
+ImFont* PanelLayout::font_ = nullptr;
+
+const json kSeen = {{"T1", " "}, {"T2", " "}};
+
+TEST_P(PanelLayout, FirstLaunchTutorialPanels) {
+    // Panel 1 at frame 5, panel 2 after the first "Next", panel 3 after the second.
+    auto d = play(nullptr, {click(10, "Next"), click(20, "Next")}, {5, 15, 25}, 30);
+    for (int f : {5, 15, 25}) {
+        ASSERT_TRUE(d.count(f)) << "frame " << f;
+        EXPECT_EQ(check(d[f], "frame " + std::to_string(f)), 1u) << "frame " << f;
+    }
+}
+
+TEST_P(PanelLayout, SecondLevelTutorialPanel) {
+    auto d = play(json{{"T1", " "}}, {}, {5}, 10, {"--scene", "1"});
+    ASSERT_TRUE(d.count(5));
+    EXPECT_EQ(check(d[5], "level 2"), 1u);
+}
+
+TEST_P(PanelLayout, DialogPanels) {
+    // The credits and reset dialogs from the pause menu, the exit panel from the back key.
+    const std::string back = json({{"frame", 10}, {"down", "Back"}}).dump();
+    const std::string backUp = json({{"frame", 11}, {"up", "Back"}}).dump();
+    auto exit = play(kSeen, {back, backUp}, {15}, 20);
+    auto credits = play(kSeen, {click(10, "^"), click(20, "Credits")}, {30}, 35);
+    auto reset = play(kSeen, {click(10, "^"), click(20, "Reset Progress")}, {30}, 35);
+    for (auto [d, f, what] : {std::tuple{&exit, 15, "exit"}, std::tuple{&credits, 30, "credits"},
+                              std::tuple{&reset, 30, "reset"}}) {
+        ASSERT_TRUE(d->count(f)) << what;
+        EXPECT_EQ(check((*d)[f], what), 1u) << what;
+    }
+}
+
+TEST_P(PanelLayout, NoPanelCoversTheVictoryButton) {
+    // The second and last shot of the first level wins while the out-of-bombs panel is up.
+    std::vector<std::string> lines;
+    const std::string script = readFile(std::string(PF_SOURCE_DIR) + "/tests/levels/level01_win.jsonl");
+    for (std::size_t at = 0, end; at < script.size(); at = end + 1) {
+        end = script.find('\n', at);
+        if (end == std::string::npos) end = script.size();
+        if (end > at) lines.push_back(script.substr(at, end - at));
+    }
+    std::vector<int> at;
+    for (int f = 300; f < 700; f += 10) at.push_back(f);
+    auto d = play(kSeen, lines, at, 700);
+    int victories = 0;
+    for (auto& [f, dump] : d) {
+        const json* victory = nullptr;
+        for (auto& w : dump["gui"])
+            if (w["kind"] == "button" && (w["text"] == tr("LEVEL CLEARED!") || w["text"] == tr("NEXT LEVEL")))
+                victory = &w;
+        if (!victory) continue;
+        ++victories;
+        std::string problem;
+        const auto panels = shownPanels(dump, &problem);
+        EXPECT_TRUE(problem.empty()) << problem;
+        bool covered = false;
+        for (const Shown& p : panels) {
+            covered |= meet(p.box, rectOf(*victory));
+            EXPECT_FALSE(meet(p.box, rectOf(*victory)))
+                << "frame " << f << ": " << p.path << " " << str(p.box) << " covers the victory button "
+                << str(rectOf(*victory));
+        }
+        check(dump, "frame " + std::to_string(f));
+        if (covered || HasFailure()) break;  // one frame tells the fault
+    }
+    EXPECT_GT(victories, 0) << "no victory button seen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, PanelLayout, ::testing::ValuesIn(cases()), caseName);
+
+// The texts keep the largest part beside a button that overlaps them, a gap clear of it.
+TEST(PanelGiveWay, TextKeepsTheLargestPartBesideTheButton) {
+    const Rect text{0, 0, 100, 100};
+    struct Row {
+        const char* what;
+        Rect button, expected;
+    };
+    const Row rows[] = {
+        {"bottom row", {30, 80, 40, 15}, {0, 0, 100, 78}},
+        {"top-right corner", {80, 0, 20, 20}, {0, 22, 100, 78}},
+        {"right column", {85, 10, 15, 80}, {0, 0, 83, 100}},
+        {"left column", {0, 10, 10, 80}, {12, 0, 88, 100}},
+        {"top strip", {0, 0, 100, 10}, {0, 12, 100, 88}},
+        {"apart", {120, 0, 20, 20}, {0, 0, 100, 100}},
+        {"touching edge", {100, 0, 20, 20}, {0, 0, 100, 100}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(js_panelBox::GiveWay(text, r.button, 2.0f), r.expected) << r.what;
+    // A button covering the whole text leaves nothing to draw in.
+    const Rect gone = js_panelBox::GiveWay(text, {-5, -5, 110, 110}, 2.0f);
+    EXPECT_FLOAT_EQ(gone.w * gone.h, 0.0f);
+}
+
+}  // namespace
+}  // namespace pf::test
