@@ -1,0 +1,26 @@
+#include "game/blast/js_customimpulse.h"
+
+#include "platform/core/Object.h"
+#include "platform/physics/Physics.h"
+#include "platform/time/Time.h"
+
+PF_REGISTER(js_customimpulse);
+
+void js_customimpulse::reflect(pf::TypeBuilder<js_customimpulse>& t) {
+    t.field("direction", &js_customimpulse::direction)
+        .field("speed", &js_customimpulse::speed)
+        .field("startDelay", &js_customimpulse::startDelay);
+    t.message("FireProjectile", &js_customimpulse::FireProjectile);
+}
+
+void js_customimpulse::onStart() { FP(); }
+
+void js_customimpulse::FireProjectile() { FP(); }
+
+pf::Routine js_customimpulse::FP() {
+    const auto launchFrame = pf::time().frame;
+    co_await pf::waitSeconds(startDelay);
+    // A wait of no time would end in the frame it began; the kick never comes before the next.
+    if (pf::time().frame == launchFrame) co_await pf::nextFrame();
+    if (auto* body = object().get<pf::RigidBody>()) body->addForce(direction * speed, pf::ForceMode::Impulse);
+}
