@@ -195,4 +195,48 @@ TEST_F(BlastCrosshair, TheShippedLevelsCarryOneCrosshairOverTheBoard) {
     }
 }
 
+// Through the game binary and its input script, in a shipped level: a finger lands on the board
+// (a spark at the crosshair), then drags 100 px right and 40 px up the screen.
+TEST_F(BlastCrosshair, AScriptedFingerSparksAndDragsInALevel) {
+    const std::string dir = pf::test::tempDir();
+    pf::test::writeFile(dir + "/settings.json", R"({"T1": " ", "T2": " "})");
+    std::string script = R"({"frame":120,"touch":{"id":0,"phase":"began","px":[640,400]}})" "\n";
+    script += R"({"frame":121,"dump":")" + dir + R"(/landed.json"})" "\n";
+    for (int i = 1; i <= 10; ++i)
+        script += R"({"frame":)" + std::to_string(121 + i) + R"(,"touch":{"id":0,"phase":"moved","px":[)" +
+                  std::to_string(640 + 10 * i) + "," + std::to_string(400 - 4 * i) + "]}}\n";
+    pf::test::writeFile(dir + "/drag.jsonl", script);
+    auto run = pf::test::runGame({"--headless", "--data-dir", dir, "--scene", "1", "--input", dir + "/drag.jsonl",
+                                  "--frames", "135"});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    auto crosshairIn = [](const json& dump, json& fields) {
+        for (const json& o : dump["objects"])
+            for (const json& c : o["components"])
+                if (c["type"] == "js_Crosshair") {
+                    fields = c["fields"];
+                    return glm::vec3(o["position"][0], o["position"][1], o["position"][2]);
+                }
+        ADD_FAILURE() << "no crosshair";
+        return glm::vec3(0.0f);
+    };
+    const json landed = json::parse(pf::test::readFile(dir + "/landed.json"));
+    json fields;
+    const glm::vec3 start = crosshairIn(landed, fields);
+    int sparks = 0;
+    for (const json& o : landed["objects"])
+        if (o["name"] == "fx_touch") {
+            ++sparks;
+            EXPECT_NEAR(glm::length(glm::vec3(o["position"][0], o["position"][1], o["position"][2]) - start), 0.0f, 1e-4f);
+        }
+    EXPECT_EQ(sparks, 1);
+
+    const float speed = fields["speed"].get<float>();
+    const glm::vec3 moved = crosshairIn(run.dump, fields) - start;
+    // Lying flat: screen right is world +x, screen up is world +z.
+    EXPECT_NEAR(moved.x, 100 * speed, 1e-4f);
+    EXPECT_NEAR(moved.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(moved.z, 40 * speed, 1e-4f);
+}
+
 }  // namespace
