@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Cleared one ahead of the progress (0): the button goes back to the progress.
                       Destination{"progress_level", 1, "level02_win.jsonl", 0, false},
                       // The last scene: a random cleared level; none is cleared yet, so scene 0.
-                      Destination{"last_scene_random", 6, "level07_win.jsonl", 0, true}),
+                      Destination{"last_scene_random", 8, "level09_win.jsonl", 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DefeatScenario, ReloadsOnce125SecondsAfterTheDefeat) {
