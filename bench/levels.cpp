@@ -56,7 +56,16 @@ void BM_ReplayWinningScript(benchmark::State& state) {
     state.counters["game_s"] = game;
     state.counters["x_realtime"] = game * static_cast<double>(state.iterations()) / wall;
 }
-BENCHMARK(BM_ReplayWinningScript)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+// Every level in the build list, so a new level is measured without touching this file.
+void everyShippedLevel(benchmark::internal::Benchmark* b) {
+    std::ifstream in(std::string(PF_SOURCE_DIR) + "/content/build.json");
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    const int count = doc.is_object() && doc.contains("scenes") && doc["scenes"].is_array()
+                          ? static_cast<int>(doc["scenes"].size())
+                          : 0;
+    for (int i = 0; i < count; ++i) b->Arg(i);
+}
+BENCHMARK(BM_ReplayWinningScript)->Apply(everyShippedLevel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
