@@ -1,11 +1,8 @@
 #include "game/outcome/js_EffectLoss.h"
 
-#include <utility>
-
+#include "game/outcome/Zigzag.h"
 #include "platform/core/Object.h"
-#include "platform/random/Random.h"
 #include "platform/render/ParticleEffect.h"
-#include "platform/tween/Tween.h"
 
 PF_REGISTER(js_EffectLoss);
 
@@ -26,21 +23,8 @@ void js_EffectLoss::LossMoveToPoint() { LMTP(); }
 pf::Routine js_EffectLoss::LMTP() {
     if (!gate) co_return;
     gate = false;
-    // Whole numbers, both ends included; the ranges are lopsided on purpose.
-    posX = static_cast<float>(pf::random::range(-3, 3));
-    posZ = static_cast<float>(pf::random::range(-5, 5));
-    pos2X = static_cast<float>(pf::random::range(-5, 5));
-    pos2Z = static_cast<float>(pf::random::range(-5, 5));
-    pos3X = static_cast<float>(pf::random::range(-2, 2));
-    pos3Z = static_cast<float>(pf::random::range(-5, 5));
+    zigzag::drawWaypoints(posX, posZ, pos2X, pos2Z, pos3X, pos3Z);
     // A trail on the effect's own object shows the zigzag.
     if (auto* trail = object().get<pf::ParticleEffect>()) trail->play();
-    using pf::tween::Axis;
-    const std::pair<Axis, float> legs[] = {{Axis::X, posX},  {Axis::Z, posZ},  {Axis::X, pos2X},
-                                           {Axis::Z, pos2Z}, {Axis::X, pos3X}, {Axis::Z, pos3Z}};
-    for (auto [axis, to] : legs) {
-        pf::tween::moveAxis(object(), axis, to, travelTime, {.ease = pf::tween::Ease::Linear});
-        co_await pf::waitSeconds(travelTime);
-        co_await pf::endOfFrame();
-    }
+    co_await zigzag::runLegs(*this, {posX, posZ, pos2X, pos2Z, pos3X, pos3Z}, travelTime);
 }

@@ -1,10 +1,6 @@
 #include "game/outcome/js_EffectStart.h"
 
-#include <utility>
-
-#include "platform/core/Object.h"
-#include "platform/random/Random.h"
-#include "platform/tween/Tween.h"
+#include "game/outcome/Zigzag.h"
 
 PF_REGISTER(js_EffectStart);
 
@@ -24,21 +20,6 @@ void js_EffectStart::onStart() { MTP(); }
 void js_EffectStart::MoveToPoint() { MTP(); }
 
 pf::Routine js_EffectStart::MTP() {
-    // Whole numbers -3..2, -5..4, -5..4, -5..4, -2..1, -5..4 (range excludes its upper end);
-    // the ranges are lopsided on purpose.
-    posX = static_cast<float>(pf::random::range(-3, 3));
-    posZ = static_cast<float>(pf::random::range(-5, 5));
-    pos2X = static_cast<float>(pf::random::range(-5, 5));
-    pos2Z = static_cast<float>(pf::random::range(-5, 5));
-    pos3X = static_cast<float>(pf::random::range(-2, 2));
-    pos3Z = static_cast<float>(pf::random::range(-5, 5));
-    using pf::tween::Axis;
-    const std::pair<Axis, float> legs[] = {{Axis::X, posX},  {Axis::Z, posZ},  {Axis::X, pos2X},
-                                           {Axis::Z, pos2Z}, {Axis::X, pos3X}, {Axis::Z, pos3Z}};
-    for (auto [axis, to] : legs) {
-        // A leg to where the object already stands still takes its time.
-        pf::tween::moveAxis(object(), axis, to, travelTime, {.ease = pf::tween::Ease::Linear});
-        co_await pf::waitSeconds(travelTime);
-        co_await pf::endOfFrame();
-    }
+    zigzag::drawWaypoints(posX, posZ, pos2X, pos2Z, pos3X, pos3Z);
+    co_await zigzag::runLegs(*this, {posX, posZ, pos2X, pos2Z, pos3X, pos3Z}, travelTime);
 }
