@@ -158,6 +158,31 @@ void start(Tween t, Object& obj) {
     }
 }
 
+// A new tween of a kind, before its kind's own values are set.
+Tween make(Kind kind, float time, const Options& opts) {
+    Tween t{};
+    t.kind = kind;
+    t.opts = opts;
+    t.time = time;
+    return t;
+}
+
+// A new tween of a kind replaces the one running on obj.
+void dropRunning(Object& obj, Kind kind) {
+    Tween old;
+    takeRunning(obj, kind, old);
+}
+
+// The scale a punch or shake returns to: that of the one it replaces, or else the current scale;
+// one of the other kind running on the same scale hands over its rest scale too.
+glm::vec3 restScale(Object& obj, Kind kind, Kind other) {
+    Tween old;
+    glm::vec3 base = takeRunning(obj, kind, old) ? old.baseScale : obj.transform().localScale;
+    for (auto& s : tweens())
+        if (s.kind == other && s.target.id() == obj.id()) base = s.baseScale;
+    return base;
+}
+
 class TweenSystem : public System {
 public:
     const char* name() const override { return "tween"; }
@@ -244,22 +269,15 @@ float punchCurve(float u) {
 }
 
 void moveTo(Object& obj, glm::vec3 position, float time, Options opts) {
-    Tween old;
-    takeRunning(obj, Kind::Move, old);
-    Tween t{};
-    t.kind = Kind::Move;
-    t.opts = opts;
-    t.time = time;
+    dropRunning(obj, Kind::Move);
+    Tween t = make(Kind::Move, time, opts);
     t.to = position;
     start(t, obj);
 }
 
 void moveFrom(Object& obj, glm::vec3 position, float time, Options opts) {
     Tween old;
-    Tween t{};
-    t.kind = Kind::Move;
-    t.opts = opts;
-    t.time = time;
+    Tween t = make(Kind::Move, time, opts);
     // Where the object stands, or where a move that this one replaces was taking it.
     glm::vec3 rest = positionOf(obj, opts.local);
     if (takeRunning(obj, Kind::Move, old) && old.opts.local == opts.local) {
@@ -274,12 +292,8 @@ void moveFrom(Object& obj, glm::vec3 position, float time, Options opts) {
 }
 
 void moveAxis(Object& obj, Axis axis, float to, float time, Options opts) {
-    Tween old;
-    takeRunning(obj, Kind::Move, old);
-    Tween t{};
-    t.kind = Kind::Move;
-    t.opts = opts;
-    t.time = time;
+    dropRunning(obj, Kind::Move);
+    Tween t = make(Kind::Move, time, opts);
     const int a = static_cast<int>(axis);
     t.mask = glm::bvec3(a == 0, a == 1, a == 2);
     t.to[a] = to;
@@ -287,41 +301,24 @@ void moveAxis(Object& obj, Axis axis, float to, float time, Options opts) {
 }
 
 void punchScale(Object& obj, glm::vec3 amount, float time, Options opts) {
-    Tween t{};
-    t.kind = Kind::Punch;
-    t.opts = opts;
-    t.time = time;
+    Tween t = make(Kind::Punch, time, opts);
     t.amount = amount;
-    Tween old;
-    t.baseScale = takeRunning(obj, Kind::Punch, old) ? old.baseScale : obj.transform().localScale;
-    // A shake running on the same scale hands over its rest scale too.
-    for (auto& s : tweens())
-        if (s.kind == Kind::Shake && s.target.id() == obj.id()) t.baseScale = s.baseScale;
+    t.baseScale = restScale(obj, Kind::Punch, Kind::Shake);
     start(t, obj);
 }
 
 void shakeScale(Object& obj, glm::vec3 amount, float time, Options opts) {
-    Tween t{};
-    t.kind = Kind::Shake;
-    t.opts = opts;
-    t.time = time;
+    Tween t = make(Kind::Shake, time, opts);
     t.amount = amount;
-    Tween old;
-    t.baseScale = takeRunning(obj, Kind::Shake, old) ? old.baseScale : obj.transform().localScale;
-    for (auto& s : tweens())
-        if (s.kind == Kind::Punch && s.target.id() == obj.id()) t.baseScale = s.baseScale;
+    t.baseScale = restScale(obj, Kind::Shake, Kind::Punch);
     rngSeed() = rngSeed() * 6364136223846793005ULL + 1442695040888963407ULL;
     t.rng = rngSeed() | 1;
     start(t, obj);
 }
 
 void fadeTo(Object& obj, float alpha, float time, Options opts) {
-    Tween old;
-    takeRunning(obj, Kind::Fade, old);
-    Tween t{};
-    t.kind = Kind::Fade;
-    t.opts = opts;
-    t.time = time;
+    dropRunning(obj, Kind::Fade);
+    Tween t = make(Kind::Fade, time, opts);
     t.alphaTo = alpha;
     start(t, obj);
 }
