@@ -144,6 +144,26 @@ void textOf(const Object& o, nlohmann::json& out) {
     else if (auto* s = o.get<ScreenText>()) out["text"] = s->text;
 }
 
+// Draws the world into the window's back buffer, or into the off-screen framebuffer.
+void drawIntoTarget() {
+    SDL_GL_MakeCurrent(W.window, W.context);
+    int w = Screen::width(), h = Screen::height();
+    if (W.offscreen) {
+        makeFramebuffer(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, W.fbo);
+    } else {
+        SDL_GL_GetDrawableSize(W.window, &w, &h);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    gl::drawFrame(w, h);
+}
+
+// What the last draw cost, timed from t0.
+FrameStats statsSince(std::chrono::steady_clock::time_point t0) {
+    return {gl::counters().drawCalls, gl::counters().triangles,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()};
+}
+
 class RenderSystem : public System {
 public:
     const char* name() const override { return "render"; }
@@ -180,19 +200,8 @@ public:
         // Off-screen runs draw only the frame that becomes the screenshot.
         if (W.offscreen && !Engine::get().isLastFrame()) return;
         const auto t0 = std::chrono::steady_clock::now();
-        SDL_GL_MakeCurrent(W.window, W.context);
-        int w = Screen::width(), h = Screen::height();
-        if (W.offscreen) {
-            makeFramebuffer(w, h);
-            glBindFramebuffer(GL_FRAMEBUFFER, W.fbo);
-        } else {
-            SDL_GL_GetDrawableSize(W.window, &w, &h);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }
-        gl::drawFrame(w, h);
-        W.stats.drawCalls = gl::counters().drawCalls;
-        W.stats.triangles = gl::counters().triangles;
-        W.stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        drawIntoTarget();
+        W.stats = statsSince(t0);
         W.drewThisFrame = true;
     }
 
@@ -237,19 +246,9 @@ FrameStats lastFrameStats() { return W.stats; }
 FrameStats drawFrameNow() {
     if (!W.window) return {};
     const auto t0 = std::chrono::steady_clock::now();
-    SDL_GL_MakeCurrent(W.window, W.context);
-    int w = Screen::width(), h = Screen::height();
-    if (W.offscreen) {
-        makeFramebuffer(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, W.fbo);
-    } else {
-        SDL_GL_GetDrawableSize(W.window, &w, &h);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    gl::drawFrame(w, h);
+    drawIntoTarget();
     glFinish();
-    W.stats = {gl::counters().drawCalls, gl::counters().triangles,
-               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()};
+    W.stats = statsSince(t0);
     return W.stats;
 }
 
