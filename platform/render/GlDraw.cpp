@@ -30,6 +30,24 @@ namespace pf::render::gl {
 namespace {
 
 // Shaders stay within GLSL ES 3.00 so a GLES back end only swaps the version line.
+
+// Shared by both mesh programs, so one-at-a-time and instanced drawing light a surface alike.
+const char* kShadingLib = R"(
+// Lines centred on the integer x and z, antialiased by their screen footprint aa.
+float gridLine(vec2 xz, vec2 aa, float width) {
+    vec2 d = abs(fract(xz + 0.5) - 0.5);
+    vec2 l = 1.0 - smoothstep(vec2(width * 0.5), vec2(width * 0.5) + aa, d);
+    return max(l.x, l.y);
+}
+// Ambient and diffuse light with a white highlight.
+vec3 shade(vec3 albedo, vec3 n, vec3 toLight, vec3 toEye) {
+    float diff = max(dot(n, toLight), 0.0);
+    vec3 h = normalize(toLight + toEye);
+    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.35;
+    return albedo * (0.42 + 0.68 * diff) + vec3(spec);
+}
+)";
+
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -68,19 +86,10 @@ void main() {
     if (uMode == 1 || uMode == 2) { fragColor = base; return; }
     vec3 n = normalize(vNormal);
     if (uMode == 3 && n.y > 0.5) {
-        // Lines centred on the integer x and z, antialiased by their screen footprint.
-        vec2 d = abs(fract(vWorld.xz + 0.5) - 0.5);
         vec2 aa = max(fwidth(vWorld.xz), vec2(1e-4));
-        vec2 l = 1.0 - smoothstep(vec2(uGridWidth * 0.5), vec2(uGridWidth * 0.5) + aa, d);
-        float line = max(l.x, l.y) * uGridColor.a;
-        base.rgb = mix(base.rgb, uGridColor.rgb, line);
+        base.rgb = mix(base.rgb, uGridColor.rgb, gridLine(vWorld.xz, aa, uGridWidth) * uGridColor.a);
     }
-    vec3 toLight = -normalize(uLightDir);
-    float diff = max(dot(n, toLight), 0.0);
-    vec3 h = normalize(toLight + normalize(uEye - vWorld));
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.35;
-    vec3 c = base.rgb * (0.42 + 0.68 * diff) + vec3(spec);
-    fragColor = vec4(c, base.a);
+    fragColor = vec4(shade(base.rgb, n, -normalize(uLightDir), normalize(uEye - vWorld)), base.a);
 }
 )";
 
@@ -159,19 +168,11 @@ void main() {
 #else
     vec3 n = normalize(vNormal);
 #ifdef GRID
-    // Lines centred on the integer x and z, antialiased by their screen footprint (taken outside
-    // the branch: derivatives need every pixel of the quad).
+    // The footprint is taken outside the branch: derivatives need every pixel of the quad.
     vec2 aa = max(fwidth(vWorld.xz), vec2(1e-4));
-    if (n.y > 0.5) {
-        vec2 d = abs(fract(vWorld.xz + 0.5) - 0.5);
-        vec2 l = 1.0 - smoothstep(vec2(uGridWidth * 0.5), vec2(uGridWidth * 0.5) + aa, d);
-        base.rgb = mix(base.rgb, uGridColor.rgb, max(l.x, l.y) * uGridColor.a);
-    }
+    if (n.y > 0.5) base.rgb = mix(base.rgb, uGridColor.rgb, gridLine(vWorld.xz, aa, uGridWidth) * uGridColor.a);
 #endif
-    float diff = max(dot(n, uToLight), 0.0);
-    vec3 h = normalize(uToLight + normalize(uEye - vWorld));
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.35;
-    fragColor = vec4(base.rgb * (0.42 + 0.68 * diff) + vec3(spec), base.a);
+    fragColor = vec4(shade(base.rgb, n, uToLight, normalize(uEye - vWorld)), base.a);
 #endif
 }
 )";
@@ -235,8 +236,13 @@ bool gInstancing = [] {
 
 Counters gCounters;
 
-GLuint compile(GLenum type, const char* body, const char* defines = "") {
-    const std::string src = std::string("#version 330 core\n") + defines + body;
+// The one light of the scene, shining down and a little towards the viewer.
+const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
+
+glm::mat3 normalMatrix(const glm::mat4& model) { return glm::transpose(glm::inverse(glm::mat3(model))); }
+
+GLuint compile(GLenum type, const char* body, const char* defines = "", const char* lib = "") {
+    const std::string src = std::string("#version 330 core\n") + defines + lib + body;
     const char* p = src.c_str();
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &p, nullptr);
@@ -253,7 +259,7 @@ GLuint compile(GLenum type, const char* body, const char* defines = "") {
 
 GLuint link(const char* vs, const char* fs, const char* defines = "") {
     GLuint p = glCreateProgram();
-    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs, defines);
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs, defines, kShadingLib);
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
@@ -298,6 +304,12 @@ void bindTexture(const Texture& t) {
     }
 }
 
+// A float attribute of an interleaved vertex buffer, switched on.
+void floatAttrib(GLuint index, GLint size, GLsizei stride, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+}
+
 void upload(const Mesh& m) {
     if (!m.dirty) return;
     if (m.vao == 0) {
@@ -312,12 +324,9 @@ void upload(const Mesh& m) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    floatAttrib(0, 3, sizeof(Vertex), offsetof(Vertex, position));
+    floatAttrib(1, 3, sizeof(Vertex), offsetof(Vertex, normal));
+    floatAttrib(2, 2, sizeof(Vertex), offsetof(Vertex, uv));
     // Per-instance attributes come from the shared instance buffer; each batch points them at its
     // own range (no base instance in GL 3.3 / GLES 3.0).
     for (GLuint a = 3; a <= 10; ++a) {
@@ -363,7 +372,7 @@ void drawItem(const DrawItem& it, const glm::vec3& eye) {
     upload(*it.mesh);
     const Material& m = *it.material;
     glUniformMatrix4fv(S.mesh.model, 1, GL_FALSE, glm::value_ptr(it.model));
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    const glm::mat3 nm = normalMatrix(it.model);
     glUniformMatrix3fv(S.mesh.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
     glUniform4fv(S.mesh.color, 1, glm::value_ptr(m.color));
     glUniform1i(S.mesh.mode, static_cast<int>(it.mode));
@@ -408,7 +417,7 @@ bool sameBatch(const DrawItem& a, const DrawItem& b) {
 Instance instanceOf(const DrawItem& it) {
     Instance in;
     for (int c = 0; c < 4; ++c) in.model[c] = it.model[c];
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    const glm::mat3 nm = normalMatrix(it.model);
     for (int c = 0; c < 3; ++c) in.normal[c] = nm[c];
     in.color = it.material->color;
     return in;
@@ -446,7 +455,7 @@ void useInstProgram(Variant v, const glm::mat4& viewProj, const glm::vec3& eye) 
     if (p.frameSet == S.frame) return;
     p.frameSet = S.frame;
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    const glm::vec3 toLight = -glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
+    const glm::vec3 toLight = -kLightDir;
     glUniform3fv(p.toLight, 1, glm::value_ptr(toLight));
     glUniform3fv(p.eye, 1, glm::value_ptr(eye));
     glUniform1i(p.tex, 0);
@@ -659,12 +668,9 @@ bool initResources() {
     glGenBuffers(1, &S.quadVbo);
     glBindVertexArray(S.quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, S.quadVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    floatAttrib(0, 3, sizeof(QuadVertex), offsetof(QuadVertex, pos));
+    floatAttrib(1, 2, sizeof(QuadVertex), offsetof(QuadVertex, uv));
+    floatAttrib(2, 4, sizeof(QuadVertex), offsetof(QuadVertex, color));
     glBindVertexArray(0);
     return true;
 }
@@ -765,8 +771,7 @@ void drawFrame(int width, int height) {
         } else {
             useProgram(S.mesh.id);
             glUniformMatrix4fv(S.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-            const glm::vec3 light = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
-            glUniform3fv(S.mesh.lightDir, 1, glm::value_ptr(light));
+            glUniform3fv(S.mesh.lightDir, 1, glm::value_ptr(kLightDir));
             glUniform1i(S.mesh.tex, 0);
             for (auto& it : opaque) drawItem(it, eye);
             glDepthMask(GL_FALSE);
