@@ -4,10 +4,6 @@
 // is below 0.1. Prints the time ratio per N and the heap allocations per step.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
-#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
-#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +22,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Shapes.h"
 #include "platform/settings/Settings.h"
 
 namespace {
@@ -117,25 +114,6 @@ struct EngineRun {
 
 // ---- raw Bullet ----
 
-btVector3 nearestOnConvex(const btConvexShape* shape, const btTransform& t, const btVector3& p, float* d) {
-    btSphereShape point(0.0f);
-    btVoronoiSimplexSolver simplex;
-    btGjkEpaPenetrationDepthSolver epa;
-    btGjkPairDetector gjk(shape, &point, &simplex, &epa);
-    btGjkPairDetector::ClosestPointInput in;
-    in.m_transformA = t;
-    in.m_transformB.setIdentity();
-    in.m_transformB.setOrigin(p);
-    btPointCollector out;
-    gjk.getClosestPoints(in, out, nullptr);
-    if (!out.m_hasResult || out.m_distance <= 0.0f) {
-        *d = 0.0f;
-        return p;
-    }
-    *d = out.m_distance;
-    return out.m_pointInWorld + out.m_normalOnBInWorld * out.m_distance;
-}
-
 struct BulletRun {
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -200,7 +178,7 @@ struct BulletRun {
     int run() {
         for (auto& b : bodies) {
             float d = 0.0f;
-            const btVector3 q = nearestOnConvex(pieceShape.get(), b->getWorldTransform(), kCentre, &d);
+            const btVector3 q = pf::physics::detail::nearestOnConvex(*pieceShape, b->getWorldTransform(), kCentre, &d);
             if (d >= kRadius) continue;
             btVector3 dir = q - kCentre;
             if (dir.length2() < 1e-12f) dir = b->getCenterOfMassPosition() - kCentre;

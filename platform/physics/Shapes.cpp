@@ -107,6 +107,23 @@ std::unique_ptr<btCollisionShape> buildShape(const Collider& c, std::unique_ptr<
     return std::make_unique<btEmptyShape>();
 }
 
+btVector3 nearestOnConvex(const btConvexShape& shape, const btTransform& t, const btVector3& p, float* distance) {
+    *distance = 0.0f;
+    btSphereShape point(0.0f);
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btGjkPairDetector gjk(&shape, &point, &simplex, &epa);
+    btGjkPairDetector::ClosestPointInput in;
+    in.m_transformA = t;
+    in.m_transformB.setIdentity();
+    in.m_transformB.setOrigin(p);
+    btPointCollector out;
+    gjk.getClosestPoints(in, out, nullptr);
+    if (!out.m_hasResult || out.m_distance <= 0.0f) return p;
+    *distance = out.m_distance;
+    return out.m_pointInWorld + out.m_normalOnBInWorld * out.m_distance;
+}
+
 btVector3 nearestPoint(const btCollisionShape& shape, const btTransform& t, const btVector3& p, float* distance) {
     *distance = 0.0f;
     switch (shape.getShapeType()) {
@@ -130,21 +147,7 @@ btVector3 nearestPoint(const btCollisionShape& shape, const btTransform& t, cons
         default:
             break;
     }
-    if (shape.isConvex()) {
-        btSphereShape point(0.0f);
-        btVoronoiSimplexSolver simplex;
-        btGjkEpaPenetrationDepthSolver epa;
-        btGjkPairDetector gjk(static_cast<const btConvexShape*>(&shape), &point, &simplex, &epa);
-        btGjkPairDetector::ClosestPointInput in;
-        in.m_transformA = t;
-        in.m_transformB.setIdentity();
-        in.m_transformB.setOrigin(p);
-        btPointCollector out;
-        gjk.getClosestPoints(in, out, nullptr);
-        if (!out.m_hasResult || out.m_distance <= 0.0f) return p;
-        *distance = out.m_distance;
-        return out.m_pointInWorld + out.m_normalOnBInWorld * out.m_distance;
-    }
+    if (shape.isConvex()) return nearestOnConvex(static_cast<const btConvexShape&>(shape), t, p, distance);
     // Concave scenery: its bounding box is close enough for explosions and overlaps.
     btVector3 lo, hi;
     shape.getAabb(t, lo, hi);

@@ -15,5 +15,7 @@ std::unique_ptr<btCollisionShape> buildShape(const Collider& c, std::unique_ptr<
 btTransform centerOffset(const Collider& c);
 // The point of the shape nearest to p, and its distance (0 when p is inside).
 btVector3 nearestPoint(const btCollisionShape& shape, const btTransform& t, const btVector3& p, float* distance);
+// The same for any convex shape, found by GJK against a point (what nearestPoint falls back to).
+btVector3 nearestOnConvex(const btConvexShape& shape, const btTransform& t, const btVector3& p, float* distance);
 
 }  // namespace pf::physics::detail
