@@ -2,6 +2,7 @@
 
 #include "game/audio/js_MusicManager.h"
 #include "game/localisation/TextResolver.h"
+#include "game/outcome/Announce.h"
 #include "game/ui/js_LevelRestart.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -34,18 +35,8 @@ void js_EffectLossActivator::ActivateLoss() { AL(); }
 pf::Routine js_EffectLossActivator::AL() {
     if (!locker) co_return;
     locker = false;
-    pf::world().broadcast(object(), "LossMoveToPoint");
-    js_LevelRestart* hud = guiMusicScript.get();
-    if (hud) hud->setEnabled(false);
-    if (musicManagerScript && musicManagerScript->paused && hud) hud->DPM();
-    if (auto* source = object().get<pf::AudioSource>()) source->playOneShot(lossSound, 1.0f);
-    if (pf::Object* text = announcement.get()) {
-        if (auto* mesh = text->get<pf::TextMesh>()) mesh->setText(_textFailRestarting);
-        pf::tween::moveFrom(*text, {0.0f, 10.0f, -10.0f}, 0.5f);
-    }
-    const glm::vec3 punchVector{0.15f, 0.0f, 0.15f};
-    co_await pf::waitSeconds(0.5f);
-    if (pf::Object* text = announcement.get()) pf::tween::punchScale(*text, punchVector, 1.0f);
+    co_await outcome::announce(*this, "LossMoveToPoint", guiMusicScript.get(), musicManagerScript.get(), lossSound,
+                               announcement, _textFailRestarting);
     co_await pf::waitSeconds(0.75f);
     pf::SceneManager::get().loadScene(pf::SceneManager::get().activeIndex());
 }

@@ -3,6 +3,7 @@
 #include "game/audio/js_MusicManager.h"
 #include "game/levels/js_uiSliding.h"
 #include "game/localisation/TextResolver.h"
+#include "game/outcome/Announce.h"
 #include "game/ui/js_LevelRestart.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -57,18 +58,8 @@ std::string js_EffectWinActivator::GetNextLevelButtonText() const {
 pf::Routine js_EffectWinActivator::AW() {
     if (!locker) co_return;
     locker = false;
-    pf::world().broadcast(object(), "MoveToPoint");
-    js_LevelRestart* hud = guiMusicScript.get();
-    if (hud) hud->setEnabled(false);
-    if (musicManagerScript && musicManagerScript->paused && hud) hud->DPM();
-    if (auto* source = object().get<pf::AudioSource>()) source->playOneShot(winSound, 1.0f);
-    if (pf::Object* text = announcement.get()) {
-        if (auto* mesh = text->get<pf::TextMesh>()) mesh->setText(_textVictory);
-        pf::tween::moveFrom(*text, {0.0f, 10.0f, -10.0f}, 0.5f);
-    }
-    const glm::vec3 punchVector{0.15f, 0.0f, 0.15f};
-    co_await pf::waitSeconds(0.5f);
-    if (pf::Object* text = announcement.get()) pf::tween::punchScale(*text, punchVector, 1.0f);
+    co_await outcome::announce(*this, "MoveToPoint", guiMusicScript.get(), musicManagerScript.get(), winSound,
+                               announcement, _textVictory);
     drawWinButton = true;
     _showingTime = 0.5f;
 }
