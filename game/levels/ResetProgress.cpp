@@ -1,6 +1,7 @@
 #include "game/levels/ResetProgress.h"
 
 #include "game/levels/js_uiSliding.h"
+#include "game/ui/PanelInstance.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -17,19 +18,11 @@ void ResetProgress::reflect(pf::TypeBuilder<ResetProgress>& t) {
 }
 
 bool ResetProgress::Active() {
-    ResetProgress* r = instance.get();
-    return r && !r->object().destroying() && r->object().activeSelf();
+    return panel::shown(instance.get());
 }
 
 void ResetProgress::onCreate() {
-    if (instance && instance.get() != this) {
-        // A later scene's copy: hidden at once so it never shows in the frame before it goes.
-        object().setActive(false);
-        pf::world().destroy(object());
-        return;
-    }
-    object().markPersistent();
-    instance = pf::Ref<ResetProgress>(this);
+    if (!panel::keepFirst(*this, instance)) return;
     if (_ResetDialog) _ResetDialog->setActive(false);
 }
 

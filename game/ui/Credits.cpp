@@ -1,5 +1,6 @@
 #include "game/ui/Credits.h"
 
+#include "game/ui/PanelInstance.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 
@@ -12,19 +13,11 @@ void Credits::reflect(pf::TypeBuilder<Credits>& t) {
 }
 
 bool Credits::Active() {
-    Credits* c = instance.get();
-    return c && !c->object().destroying() && c->object().activeSelf();
+    return panel::shown(instance.get());
 }
 
 void Credits::onCreate() {
-    if (instance && instance.get() != this) {
-        // A later scene's copy: hidden at once so it never shows in the frame before it goes.
-        object().setActive(false);
-        pf::world().destroy(object());
-        return;
-    }
-    instance = pf::Ref<Credits>(this);
-    object().markPersistent();
+    if (!panel::keepFirst(*this, instance)) return;
 }
 
 void Credits::onStart() {

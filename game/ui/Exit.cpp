@@ -1,6 +1,7 @@
 #include "game/ui/Exit.h"
 
 #include "game/ui/Credits.h"
+#include "game/ui/PanelInstance.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -19,19 +20,11 @@ void Exit::reflect(pf::TypeBuilder<Exit>& t) {
 }
 
 bool Exit::Active() {
-    Exit* e = instance.get();
-    return e && !e->object().destroying() && e->object().activeSelf();
+    return panel::shown(instance.get());
 }
 
 void Exit::onCreate() {
-    if (instance && instance.get() != this) {
-        // A later scene's copy: hidden at once so it never shows in the frame before it goes.
-        object().setActive(false);
-        pf::world().destroy(object());
-        return;
-    }
-    instance = pf::Ref<Exit>(this);
-    object().markPersistent();
+    if (!panel::keepFirst(*this, instance)) return;
 }
 
 void Exit::onStart() {
