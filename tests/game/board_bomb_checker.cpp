@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StrikeCase{"second_strike_just_under_0_2s", "Checker_black", {0.0f, 0.19f}, true},
                       // After the explosion: it only shakes until it is gone.
                       StrikeCase{"late_second_strike_only_shakes", "Checker_white", {0.0f, 0.35f}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 class BombChain : public SequenceWorld {};
 

@@ -148,7 +148,9 @@ TEST_F(BoardVolumes, ShredderExitShredsWhatLeavesItsVolume) {
             EXPECT_EQ(js_uiBomb::checkers_white_ammount, white - (isWhite ? 1 : 0));
             EXPECT_EQ(js_uiBomb::checkers_black_ammount, black - (isWhite ? 0 : 1));
         }
-        if (c.counter) EXPECT_EQ(!shot::bombs().sw_CallLoss, c.loss);
+        if (c.counter) {
+            EXPECT_EQ(!shot::bombs().sw_CallLoss, c.loss);
+        }
     }
 }
 

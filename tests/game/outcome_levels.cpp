@@ -84,6 +84,6 @@ TEST(LevelsFirstLaunch, TutorialBlastAndOneShotWinTheFirstLevel) {
 INSTANTIATE_TEST_SUITE_P(Shipped, Levels,
                          ::testing::Values(Level{0, 900}, Level{1, 900}, Level{2, 900}, Level{3, 900}, Level{4, 1200},
                                            Level{5, 900}, Level{6, 900}, Level{7, 900}, Level{8, 900}),
-                         [](const auto& info) { return "level" + std::to_string(info.param.scene + 1); });
+                         [](const auto& tc) { return "level" + std::to_string(tc.param.scene + 1); });
 
 }  // namespace

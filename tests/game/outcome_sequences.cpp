@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WinCase{"ahead_of_progress_goes_to_progress", 1, 0, {0}, false},
                       WinCase{"last_scene_random_cleared_level", 2, 2, {0, 1}, false},
                       WinCase{"last_scene_ahead_of_progress", 2, 0, {0}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Sequences, VictoryAnnouncesOnceSwitchesTheHudOffAndAlternatesTheButtonText) {
     startLevel(2, 2);
@@ -173,7 +173,7 @@ TEST_P(Defeat, ReloadsTheSameSceneOnce125SecondsOfGameTimeLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeScale, Defeat, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "slow_motion" : "normal"); });
+                         [](const auto& tc) { return std::string(tc.param ? "slow_motion" : "normal"); });
 
 }  // namespace
 }  // namespace pf::test

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Destination{"progress_level", 1, "level02_win.jsonl", 0, false},
                       // The last scene: a random cleared level; none is cleared yet, so scene 0.
                       Destination{"last_scene_random", 8, "level09_win.jsonl", 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(DefeatScenario, ReloadsOnce125SecondsAfterTheDefeat) {
     Session s;
@@ -160,7 +160,9 @@ TEST(DefeatScenario, ReloadsOnce125SecondsAfterTheDefeat) {
         const bool locker = fields(d, "js_EffectLossActivator")["locker"];
         if (last && locker != *last) changes.push_back(f);
         last = locker;
-        if (locker == false) EXPECT_EQ((*object(d, "Announcement"))["text"], "Fail!!!\n\nRestarting");
+        if (locker == false) {
+            EXPECT_EQ((*object(d, "Announcement"))["text"], "Fail!!!\n\nRestarting");
+        }
     }
     ASSERT_EQ(changes.size(), 2u) << "one defeat, one reload, nothing after";
     // 1.25 s at 60 frames a second.
@@ -287,7 +289,9 @@ TEST(ResetScenario, ResetWipesTheProgressAndARelaunchStaysInTheFirstLevel) {
     ASSERT_EQ(relaunch.status, 0) << relaunch.output;
     EXPECT_EQ(relaunch.dump["scene"]["index"], 0);
     for (auto& w : relaunch.dump["gui"])
-        if (w["text"] == "2" || w["text"] == "3") EXPECT_NE(w["textColor"], json({0, 0, 1, 1}));
+        if (w["text"] == "2" || w["text"] == "3") {
+            EXPECT_NE(w["textColor"], json({0, 0, 1, 1}));
+        }
 }
 
 }  // namespace

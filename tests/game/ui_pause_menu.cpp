@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 1281 div 2 = 640 and 1281 div 4 = 320: the odd pixel is dropped, not halved.
         LayoutCase{"landscape_1281x720", true, 1281, 720, {320, 633.6f, 640, 57.6f}, {10, 10, 284.67f, 57.6f}},
         LayoutCase{"portrait_720x1280", false, 720, 1280, {0, 1028, 720, 90}, {0, 0, 720, 90}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 const char* kMenu = R"({"objects": [
   {"name": "PauseMenu", "components": [{"type": "js_PauseMenu"}], "children": [

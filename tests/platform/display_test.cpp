@@ -111,7 +111,7 @@ TEST_F(DisplayTest, ScriptActionTurnsTheDeviceAndRejectsOtherNames) {
     ASSERT_NE(h, nullptr);
     for (const char* ok : {"portrait", "portrait-down", "landscape-left", "landscape-right"})
         EXPECT_TRUE(h->check(ok).ok()) << ok;
-    for (const nlohmann::json bad : {nlohmann::json("sideways"), nlohmann::json(3), nlohmann::json("unknown")})
+    for (const nlohmann::json& bad : {nlohmann::json("sideways"), nlohmann::json(3), nlohmann::json("unknown")})
         EXPECT_FALSE(h->check(bad).ok()) << bad;
     h->apply("portrait");
     EXPECT_EQ(Screen::orientation(), SO::Portrait);
