@@ -64,11 +64,7 @@ void rebuildAtlas() {
     io.Fonts->Clear();
     std::map<std::string, ImFont*> fonts;
     for (auto& [file, f] : S().fonts) {
-        // Latin with the accents of the shipped languages (Polish, Turkish, ...), Cyrillic
-        // (Russian, Ukrainian) and typographic punctuation; the ranges must outlive the build.
-        static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x04FF,
-                                          0x2010, 0x205E, 0x20AC, 0x20AC, 0};
-        ImFont* font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, nullptr, kRanges);
+        ImFont* font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, nullptr, guiGlyphRanges());
         if (!font) {
             log::error(file + ": not a usable TrueType font");
             font = io.Fonts->AddFontDefault();

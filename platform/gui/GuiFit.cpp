@@ -112,4 +112,10 @@ std::vector<GuiTextLine> imguiTextLines(const ImFont* font, const std::string& t
     return out;
 }
 
+const unsigned short* guiGlyphRanges() {
+    static_assert(sizeof(ImWchar) == sizeof(unsigned short), "16-bit ImGui characters expected");
+    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x04FF, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
+    return kRanges;
+}
+
 }  // namespace pf

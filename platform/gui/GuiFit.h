@@ -35,6 +35,11 @@ struct GuiTextFit {
 GuiTextFit fitGuiText(const std::string& text, const Rect& rect, const GuiStyle& style, float screenHeight,
                       const GuiTextMeasure& measure);
 
+// The glyph ranges the GUI bakes into its font atlas (0-terminated pairs): Latin with the accents
+// of the shipped languages, Cyrillic and typographic punctuation. Tests that measure text use
+// the same ranges, so they measure what players see.
+const unsigned short* guiGlyphRanges();
+
 // The measure of a Dear ImGui font (the one the GUI draws with); needs only its atlas built.
 GuiTextMeasure imguiTextMeasure(const ImFont* font);
 

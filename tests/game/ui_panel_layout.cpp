@@ -12,13 +12,13 @@
 #include "game/ui/js_panelBox.h"
 #include "platform/gui/GuiFit.h"
 #include "support/TestWorld.h"
+#include "support/GuiFont.h"
 
 namespace pf::test {
 namespace {
 
 using nlohmann::json;
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const kSizes[] = {"1280x720", "720x1280", "1920x1080", "1080x2340"};
 
 std::vector<std::string> languages() {
@@ -143,22 +143,8 @@ std::vector<Case> cases() {
     return out;
 }
 
-class PanelLayout : public ::testing::TestWithParam<Case> {
+class PanelLayout : public test::WithGuiFont<::testing::TestWithParam<Case>> {
 protected:
-    static void SetUpTestSuite() {
-        context_ = ImGui::CreateContext();
-        // The same glyph ranges the GUI bakes, so Cyrillic and accented Latin measure as drawn.
-        static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x04FF, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
-        font_ = ImGui::GetIO().Fonts->AddFontFromFileTTF(kFontFile, 64.0f, nullptr, ranges);
-        ASSERT_NE(font_, nullptr) << kFontFile;
-        ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
-    }
-    static void TearDownTestSuite() {
-        ImGui::DestroyContext(context_);
-        context_ = nullptr;
-        font_ = nullptr;
-    }
-
     std::string tr(const std::string& english) {
         auto it = dict_.find(english);
         return it == dict_.end() ? english : it->second;
@@ -222,11 +208,7 @@ protected:
 
     void SetUp() override { dict_ = dictionary(GetParam().language); }
     std::map<std::string, std::string> dict_;
-    static ImGuiContext* context_;
-    static ImFont* font_;
 };
-ImGuiContext* PanelLayout::context_ = nullptr;
-ImFont* PanelLayout::font_ = nullptr;
 
 const json kSeen = {{"T1", " "}, {"T2", " "}};
 

@@ -7,28 +7,15 @@
 #include <string>
 
 #include "platform/gui/GuiFit.h"
+#include "support/GuiFont.h"
 
 namespace pf {
 namespace {
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kScreenH = 1280.0f;
 
-class GuiFitTest : public ::testing::Test {
+class GuiFitTest : public test::WithGuiFont<::testing::Test> {
 protected:
-    static void SetUpTestSuite() {
-        context_ = ImGui::CreateContext();
-        static const ImWchar ranges[] = {0x0020, 0x024F, 0x0400, 0x04FF, 0x2010, 0x205E, 0};
-        font_ = ImGui::GetIO().Fonts->AddFontFromFileTTF(kFontFile, 64.0f, nullptr, ranges);
-        ASSERT_NE(font_, nullptr) << kFontFile;
-        ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
-    }
-    static void TearDownTestSuite() {
-        ImGui::DestroyContext(context_);
-        context_ = nullptr;
-        font_ = nullptr;
-    }
-
     static bool isBreak(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
     // Whether the text as drawn (the drawn lines, not the fitting's own measure) stays inside the
@@ -57,11 +44,7 @@ protected:
         return true;
     }
 
-    static ImGuiContext* context_;
-    static ImFont* font_;
 };
-ImGuiContext* GuiFitTest::context_ = nullptr;
-ImFont* GuiFitTest::font_ = nullptr;
 
 enum class Expect { StyleSize, Smaller, Floor };
 
