@@ -64,6 +64,8 @@ TEST_F(PhysicsEvents, TriggerEnterAndExitComeOncePerOverlap) {
              "body": {"useGravity": false}}]})");
         Object& zone = *objs[0];
         Object& ball = *objs[1];
+        // Handles, not pointers: the ball may be destroyed by the case itself.
+        const std::vector<ObjRef> made(objs.begin(), objs.end());
         ball.transform().localPosition.x = c.startX;
         ball.get<RigidBody>()->setVelocity({c.speed, 0, 0});
         listen(zone).stopOnEnter = c.then == Then::StopInside;
@@ -80,8 +82,8 @@ TEST_F(PhysicsEvents, TriggerEnterAndExitComeOncePerOverlap) {
             frames(2);
             EXPECT_EQ(log, (std::vector<std::string>{"zone: enter ball", "ball: enter zone"}));
         }
-        for (Object* o : objs)
-            if (world().get(o->id())) world().destroyImmediately(*o);
+        for (const ObjRef& r : made)
+            if (Object* o = r.get()) world().destroyImmediately(*o);
     }
 }
 

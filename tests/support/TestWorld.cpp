@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,14 @@ RunResult runGame(const std::vector<std::string>& args, bool withDump) {
     RunResult r;
     std::string dumpPath;
     std::string cmd = std::string("'") + PF_BINARY + "'";
+#if defined(__SANITIZE_ADDRESS__)
+    // The software GL driver keeps a few allocations past exit from a module it has unloaded,
+    // which no leak suppression can name; leak checks stay on for every run without a GL context.
+    if (std::find(args.begin(), args.end(), "--screenshot") != args.end()) {
+        const char* prior = std::getenv("ASAN_OPTIONS");
+        cmd = "ASAN_OPTIONS='" + std::string(prior ? prior : "") + (prior && *prior ? ":" : "") + "detect_leaks=0' " + cmd;
+    }
+#endif
     for (auto& a : args) cmd += " '" + a + "'";
     if (withDump) {
         dumpPath = tempDir() + "/dump.json";
