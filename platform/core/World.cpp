@@ -203,24 +203,17 @@ void World::clear() {
 }
 
 std::vector<Object*> World::allObjects() const {
-    // Explicit stack instead of recursion: this runs for every lookup and every frame.
     std::vector<Object*> out;
     out.reserve(live_);
-    std::vector<Object*> stack;
-    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(*it);
-    while (!stack.empty()) {
-        Object* o = stack.back();
-        stack.pop_back();
-        out.push_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-    }
+    walk([&](Object& o) {
+        out.push_back(&o);
+        return false;
+    });
     return out;
 }
 
 Object* World::find(std::string_view name, bool includeInactive) const {
-    for (Object* o : allObjects())
-        if (o->name_ == name && (includeInactive || o->activeInHierarchy())) return o;
-    return nullptr;
+    return walk([&](Object& o) { return o.name_ == name && (includeInactive || o.activeInHierarchy()); });
 }
 
 Object* World::findPath(std::string_view path, bool includeInactive) const {
@@ -238,15 +231,15 @@ Object* World::findPath(std::string_view path, bool includeInactive) const {
 
 std::vector<Object*> World::findAllWithTag(std::string_view tag, bool includeInactive) const {
     std::vector<Object*> out;
-    for (Object* o : allObjects())
-        if (o->tag == tag && (includeInactive || o->activeInHierarchy())) out.push_back(o);
+    walk([&](Object& o) {
+        if (o.tag == tag && (includeInactive || o.activeInHierarchy())) out.push_back(&o);
+        return false;
+    });
     return out;
 }
 
 Object* World::findWithTag(std::string_view tag, bool includeInactive) const {
-    for (Object* o : allObjects())
-        if (o->tag == tag && (includeInactive || o->activeInHierarchy())) return o;
-    return nullptr;
+    return walk([&](Object& o) { return o.tag == tag && (includeInactive || o.activeInHierarchy()); });
 }
 
 int World::broadcast(Object& obj, std::string_view message) {

@@ -50,16 +50,28 @@ public:
     template <class T>
     std::vector<T*> findAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Object* o : allObjects())
-            if (includeInactive || o->activeInHierarchy())
-                for (auto* c : o->getAll<T>()) out.push_back(c);
+        walk([&](Object& o) {
+            if (includeInactive || o.activeInHierarchy())
+                for (auto* c : o.getAll<T>()) out.push_back(c);
+            return false;
+        });
         return out;
     }
     template <class T>
     T* findFirst(bool includeInactive = false) const {
-        for (Object* o : allObjects())
-            if (includeInactive || o->activeInHierarchy())
-                if (auto* c = o->get<T>()) return c;
+        T* found = nullptr;
+        walk([&](Object& o) {
+            if (includeInactive || o.activeInHierarchy()) found = o.get<T>();
+            return found != nullptr;
+        });
+        return found;
+    }
+    // Visits every living object in scene order without copying the list; stops at, and
+    // returns, the first object for which fn returns true. fn must not add or remove objects.
+    template <class F>
+    Object* walk(F&& fn) const {
+        for (Object* r : roots_)
+            if (Object* hit = walkFrom(*r, fn)) return hit;
         return nullptr;
     }
 
@@ -82,6 +94,13 @@ public:
     void onDestroyed(ObjectHook hook) { destroyedHooks_.push_back(std::move(hook)); }
 
 private:
+    template <class F>
+    static Object* walkFrom(Object& o, F& fn) {
+        if (fn(o)) return &o;
+        for (Object* ch : o.children_)
+            if (Object* hit = walkFrom(*ch, fn)) return hit;
+        return nullptr;
+    }
     friend class Object;
     void moveInRoots(Object& obj, Object* oldParent, Object* newParent);
     void activationChanged(Object& obj, bool wasActive);
