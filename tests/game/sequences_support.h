@@ -1,7 +1,6 @@
 // Shared by the sequence, panel and tutorial tests: a headless world whose content roots also
 // hold the generated sounds and fonts, so the real level templates load.
 #pragma once
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,11 +13,6 @@ namespace pf::test {
 
 class SequenceWorld : public TestWorld {
 protected:
-    void SetUp() override {
-        TestWorld::SetUp();
-        const std::string assets = std::filesystem::path(PF_BINARY).parent_path().string() + "/assets";
-        content::setRoots({PF_FIXTURES, std::string(PF_SOURCE_DIR) + "/content", assets});
-    }
     // Loads build index `index` of the given build list.
     void loadLevel(const std::vector<std::string>& build, int index) {
         SceneManager::get().setBuildList(build);

@@ -82,17 +82,8 @@ inline pf::RigidBody* bodyOf(const std::string& name) {
 
 namespace shot {
 
-// The test world with the generated sounds and fonts next to the game binary as a third
-// content folder, as the game itself searches them.
 class World : public pf::test::TestWorld {
 protected:
-    void SetUp() override {
-        pf::test::TestWorld::SetUp();
-        std::string binary = PF_BINARY;
-        auto roots = pf::content::roots();
-        roots.push_back(binary.substr(0, binary.rfind('/')) + "/assets");
-        pf::content::setRoots(roots);
-    }
     // Builds the scene and lets its first frame run (onStart of everything).
     void start(const nlohmann::json& objects, int bombs = 3) {
         load(level(objects, bombs));

@@ -47,6 +47,9 @@ void TestWorld::SetUp() {
     config.assetsDir = std::string(PF_SOURCE_DIR) + "/content";
     Settings::get().openMemory();
     Engine::get().init(config);
+    // Then the generated sounds and fonts beside the game binary, as the game searches them.
+    content::setRoots({config.contentDir, config.assetsDir,
+                       std::filesystem::path(PF_BINARY).parent_path().string() + "/assets"});
 }
 
 void TearDown_impl() {

@@ -18,7 +18,8 @@ std::string tempDir();                         // a new empty folder
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 
-// A fresh engine: headless, content from tests/fixtures (then content/), settings in memory.
+// A fresh engine: headless, content from tests/fixtures, then content/, then the generated assets;
+// settings in memory.
 class TestWorld : public ::testing::Test {
 protected:
     void SetUp() override;
