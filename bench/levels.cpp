@@ -1,6 +1,7 @@
 // Wall time to replay each shipped level's winning script headless, and how many times faster
 // than real time that is (counter "x_realtime"; the target is 50 or more).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,7 +35,13 @@ void BM_ReplayWinningScript(benchmark::State& state) {
     std::snprintf(name, sizeof name, "/tests/levels/level%02d_win.jsonl", scene + 1);
     const std::string script = std::string(PF_SOURCE_DIR) + name;
     const int frames = framesFor(script);
-    const std::string dir = (std::filesystem::temp_directory_path() / "pf-bench-levels").string();
+    // A folder of our own (mkdtemp), so runs of other users never meet; removed at the end.
+    std::string base = (std::filesystem::temp_directory_path() / "pf-bench-XXXXXX").string();
+    if (!::mkdtemp(base.data())) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const std::string dir = base + "/data";
     pf::log::setQuiet(true);
     double wall = 0.0;
     for (auto _ : state) {
@@ -52,6 +59,7 @@ void BM_ReplayWinningScript(benchmark::State& state) {
         pf::Engine::get().reset();
         state.ResumeTiming();
     }
+    std::filesystem::remove_all(base);
     const double game = frames / 60.0;
     state.counters["game_s"] = game;
     state.counters["x_realtime"] = game * static_cast<double>(state.iterations()) / wall;

@@ -22,8 +22,17 @@ const std::vector<std::string> kBuild = {"sequences/flat_tutorial1.json", "seque
 
 class Tutorial : public SequenceWorld {
 protected:
-    bool shown(const char* path) { return find(path)->activeSelf(); }
-    int bombs() { return find("uiBombs")->get<js_uiBomb>()->bombAmmount; }
+    bool shown(const char* path) {
+        Object* o = find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o && o->activeSelf();
+    }
+    int bombs() {
+        Object* o = find("uiBombs");
+        js_uiBomb* counter = o ? o->get<js_uiBomb>() : nullptr;
+        EXPECT_NE(counter, nullptr) << "no bomb counter";
+        return counter ? counter->bombAmmount : -1;
+    }
 };
 
 TEST_F(Tutorial, FirstLaunchWalksThroughThreePanelsAndEndsWithTheDemonstrationBlast) {
@@ -149,7 +158,9 @@ TEST_F(Reset, ConfirmWipesProgressAndMarksAndRestartsTheFirstLevelWithItsTutoria
     EXPECT_EQ(store.getInt("M_Mute", -1), 0) << "the audio switches stay";
     // Scene 0 starts as on a first launch: its tutorial shows (and stores "T1" again).
     EXPECT_TRUE(Tutorial1::TutuorialIsActive);
-    EXPECT_TRUE(find("TutorialPanel1")->activeSelf());
+    Object* panel = find("TutorialPanel1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(store.has("T1"));
     ASSERT_TRUE(js_uiSliding::instance);
     EXPECT_FALSE(js_uiSliding::instance->FirstPreview);
@@ -163,6 +174,7 @@ TEST_F(Reset, CancelLeavesEveryKeyAsItWas) {
     loadLevel(kBuild, 2);
     frames(2);
     const auto before = store.values();
+    ASSERT_TRUE(ResetProgress::instance);
     ResetProgress::instance->ShowDialog();
     frames(1);
     click("Cancel");

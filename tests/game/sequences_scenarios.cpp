@@ -73,6 +73,11 @@ const json* widget(const json& dump, const std::string& text) {
         if (w["text"] == text) return &w;
     return nullptr;
 }
+// A key of a dump entry that a lookup above may not have found: null then, so the comparison
+// fails and names what it expected instead of the test crashing.
+json field(const json* entry, const char* key) {
+    return entry && entry->is_object() && entry->contains(key) ? (*entry)[key] : json();
+}
 void expectRect(const json* w, std::vector<float> r, const std::string& what) {
     ASSERT_NE(w, nullptr) << what;
     for (int i = 0; i < 4; ++i) EXPECT_NEAR((*w)["rect"][i].get<float>(), r[i], 0.01f) << what << " [" << i << "]";
@@ -110,7 +115,7 @@ TEST_P(VictoryScenario, ButtonLeadsOn) {
     const json at = s.dump(*shown);
     expectRect(widget(at, "LEVEL CLEARED!"), {256, 450, 768, 90}, "victory button");
     bool label = false;
-    for (auto& w : at["gui"]) label |= w["kind"] == "label" && w["text"] == "" && w["rect"] == (*widget(at, "LEVEL CLEARED!"))["rect"];
+    for (auto& w : at["gui"]) label |= w["kind"] == "label" && w["text"] == "" && w["rect"] == field(widget(at, "LEVEL CLEARED!"), "rect");
     EXPECT_EQ(label, c.emptyLabel);
     // "LEVEL CLEARED!" for 1.5 s after it shows, then "NEXT LEVEL" for 2 s.
     const int sound = soundFrame(at, "sounds/victory.wav");
@@ -161,7 +166,7 @@ TEST(DefeatScenario, ReloadsOnce125SecondsAfterTheDefeat) {
         if (last && locker != *last) changes.push_back(f);
         last = locker;
         if (locker == false) {
-            EXPECT_EQ((*object(d, "Announcement"))["text"], "Fail!!!\n\nRestarting");
+            EXPECT_EQ(field(object(d, "Announcement"), "text"), "Fail!!!\n\nRestarting");
         }
     }
     ASSERT_EQ(changes.size(), 2u) << "one defeat, one reload, nothing after";
@@ -211,8 +216,8 @@ TEST(PauseScenario, MenuRectanglesAndVersionText) {
         const bool odd = std::string(size) == "1281x720";
         expectRect(widget(r.dump, "Reset Progress"), {320, 633.6f, 640, 57.6f}, size);
         expectRect(widget(r.dump, "Credits"), {10, 10, odd ? 1281 / 4.5f : 1280 / 4.5f, 57.6f}, size);
-        EXPECT_EQ((*widget(r.dump, "Reset Progress"))["textColor"], json({1, 0, 0, 1}));
-        EXPECT_EQ((*object(r.dump, "_Varnholt/PauseMenu/VersionText"))["text"], "Piecefall 1.26 (2026)");
+        EXPECT_EQ(field(widget(r.dump, "Reset Progress"), "textColor"), json({1, 0, 0, 1}));
+        EXPECT_EQ(field(object(r.dump, "_Varnholt/PauseMenu/VersionText"), "text"), "Piecefall 1.26 (2026)");
     }
 }
 
@@ -247,7 +252,7 @@ TEST(TutorialScenario, FirstLaunchThenRelaunchAfterQuittingDuringPanelTwo) {
     EXPECT_FALSE(second.dump["statics"]["Tutorial1.TutuorialIsActive"].get<bool>());
     for (const char* title : {"Aim and fire", "Black and white", "Your bombs", "Out of bombs"})
         EXPECT_EQ(widget(second.dump, title), nullptr) << title;
-    EXPECT_FALSE((*object(second.dump, "TutorialOutOfBombs"))["active"].get<bool>());
+    EXPECT_EQ(field(object(second.dump, "TutorialOutOfBombs"), "active"), false);
 }
 
 TEST(TutorialScenario, FirstLaunchDemonstrationBlastAtTheCentre) {
@@ -259,7 +264,8 @@ TEST(TutorialScenario, FirstLaunchDemonstrationBlastAtTheCentre) {
     const json d = s.dump(40);
     ASSERT_FALSE(d.is_null());
     EXPECT_FALSE(d["statics"]["Tutorial1.TutuorialIsActive"].get<bool>());
-    const json& at = (*object(d, "_Varnholt/blast"))["position"];
+    const json at = field(object(d, "_Varnholt/blast"), "position");
+    ASSERT_EQ(at.size(), 3u);
     EXPECT_NEAR(at[0].get<float>(), 0.0f, 1e-5f);
     EXPECT_NEAR(at[1].get<float>(), 0.52f, 1e-5f);
     EXPECT_NEAR(at[2].get<float>(), 0.0f, 1e-5f);

@@ -31,8 +31,10 @@ protected:
             if (w.text == text) return &w;
         return nullptr;
     }
-    // Presses the GUI button with that text, as the script action "click" does.
+    // Presses the GUI button with that text, as the script action "click" does. A button that
+    // the last GUI pass did not draw (another language, a closed panel) fails the test here.
     void click(const std::string& text) {
+        EXPECT_NE(widget(text), nullptr) << "no button \"" << text << "\" to click";
         gui().scriptClick(text);
         frames(2);
     }

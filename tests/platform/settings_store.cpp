@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/log/Log.h"
@@ -116,16 +117,50 @@ TEST_F(SettingsStore, FlushedAtTheEndOfAFrameWithChangesOnPauseAndOnQuit) {
     EXPECT_EQ(stored("Quit"), 3);
 }
 
+// Root writes into a read-only folder, so the case that runs for every user, CI's root too, is
+// a data folder that cannot exist because a regular file stands where its parent should be.
 TEST_F(SettingsStore, AnUnwritableFolderIsLoggedNotFatal) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    const std::string dir = tempDir();
-    s.open(dir);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    s.setInt("A", 1);
-    EXPECT_FALSE(s.flush());
-    EXPECT_TRUE(s.dirty()) << "the change is kept for the next try";
-    fs::permissions(dir, fs::perms::owner_all);
-    EXPECT_TRUE(s.flush());
+    struct Case {
+        const char* what;
+        bool asRootToo;
+        std::function<std::string(const std::string& base)> block;  // returns the data folder
+        std::function<void(const std::string& base, const std::string& dir)> unblock;
+    };
+    const Case cases[] = {
+        {"a regular file in the folder's path", true,
+         [](const std::string& base) {
+             writeFile(base + "/blocker", "not a folder");
+             return base + "/blocker/data";
+         },
+         [](const std::string& base, const std::string& dir) {
+             fs::remove(base + "/blocker");
+             fs::create_directories(dir);
+         }},
+        {"a read-only folder", false,
+         [](const std::string& base) {
+             fs::permissions(base, fs::perms::owner_read | fs::perms::owner_exec);
+             return base;
+         },
+         [](const std::string& base, const std::string&) { fs::permissions(base, fs::perms::owner_all); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.asRootToo && ::geteuid() == 0) continue;  // root writes anywhere
+        const std::string base = tempDir();
+        const std::string dir = c.block(base);
+        s.open(dir);
+        log::clearCapture();
+        s.setInt("A", 1);
+        EXPECT_FALSE(s.flush());
+        EXPECT_TRUE(s.dirty()) << "the change is kept for the next try";
+        ASSERT_EQ(log::captured().size(), 1u);
+        EXPECT_EQ(log::captured()[0].level, log::Level::Error);
+        EXPECT_NE(log::captured()[0].text.find("settings.json"), std::string::npos) << log::captured()[0].text;
+        c.unblock(base, dir);
+        EXPECT_TRUE(s.flush());
+        s.open(dir);
+        EXPECT_EQ(s.getInt("A"), 1);
+    }
 }
 
 // A child writes the store in a loop and is killed mid-write; whatever instant the kill lands

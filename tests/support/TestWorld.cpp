@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,13 +19,59 @@ namespace pf::test {
 
 std::string fixture(const std::string& name) { return std::string(PF_FIXTURES) + "/" + name; }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The machine's locale never reaches a test, nor a game that a test starts: the game takes its
+// language from these variables, so a test that depends on a language sets it itself.
+const bool kLocaleCleared = [] {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) ::unsetenv(var);
+    return true;
+}();
+
+std::vector<std::string>& madeDirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+void removeTempDirs() {
+    for (const std::string& dir : madeDirs()) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (!ec) continue;
+        // A test that made a folder read-only and stopped before it gave the rights back.
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+        if (ec) std::fprintf(stderr, "pf-test: cannot remove %s: %s\n", dir.c_str(), ec.message().c_str());
+    }
+    madeDirs().clear();
+}
+
+// Every folder that tempDir made goes when its test ends, passed or failed.
+class TempDirCleaner : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { removeTempDirs(); }
+};
+const bool kCleanerAdded = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TempDirCleaner);
+    return true;
+}();
+
+}  // namespace
+
 std::string tempDir() {
-    static std::atomic<int> counter{0};
-    auto base = std::filesystem::temp_directory_path() /
-                ("pf-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(base);
-    std::filesystem::create_directories(base);
-    return base.string();
+    // mkdtemp picks a name nobody holds, so another user's folder or one left by an earlier run
+    // (process ids wrap) is never taken over.
+    std::string path = (fs::temp_directory_path() / "pf-test-XXXXXX").string();
+    if (::mkdtemp(path.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp " << path << ": " << std::strerror(errno);
+        return path;
+    }
+    madeDirs().push_back(path);
+    return path;
 }
 
 std::string readFile(const std::string& path) {

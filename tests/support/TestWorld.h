@@ -14,7 +14,8 @@
 namespace pf::test {
 
 std::string fixture(const std::string& name);  // tests/fixtures/<name>
-std::string tempDir();                         // a new empty folder
+// A new empty folder under $TMPDIR (or /tmp), removed with everything in it when the test ends.
+std::string tempDir();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 

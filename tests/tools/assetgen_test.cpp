@@ -353,8 +353,17 @@ TEST_F(BombFont, GlyphsTintCleanlyAndDoNotBleed) {
 #if defined(PF_GEN_SOUNDS) && defined(PF_GEN_BOMBFONT)
 // The build must give the same files every time (fixed seeds, no clock, no uninitialised data).
 TEST(Generators, AreDeterministic) {
-    const fs::path scratch =
-        fs::temp_directory_path() / ("pf_assetgen_" + std::to_string(getpid()));
+    std::string made = (fs::temp_directory_path() / "pf-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    const fs::path scratch = made;
+    // Removed however the test leaves, a failed assertion too.
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } remove{scratch};
     struct Run {
         const char* exe;
         const char* sub;
@@ -372,7 +381,6 @@ TEST(Generators, AreDeterministic) {
             EXPECT_EQ(readBytes(out / f), readBytes(gAssetsDir / run.sub / f)) << f;
         }
     }
-    fs::remove_all(scratch);
 }
 #endif
 
