@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/assets/StaticElements.h"
+#include "game/audio/js_MusicManager.h"
 #include "game/levels/ResetProgress.h"
 #include "game/levels/Tutorial1.h"
 #include "game/outcome/js_uiBomb.h"
@@ -11,6 +12,7 @@
 #include "game/ui/Exit.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
@@ -48,10 +50,29 @@ void js_Click::onStart() {
     }
 }
 
+bool js_Click::boardCovered() {
+    const js_MusicManager* music = js_MusicManager::GetInstance();
+    return ResetProgress::Active() || Credits::Active() || Exit::Active() || Tutorial1::TutuorialIsActive ||
+           (music && music->paused);
+}
+
+bool js_Click::shotsLeft() {
+    pf::Object* counter = pf::world().find("uiBombs");
+    const js_uiBomb* bombs = counter ? counter->get<js_uiBomb>() : nullptr;
+    return !bombs || (bombs->bombAmmount > 0 && bombs->sw_CallWin && bombs->sw_CallLoss);
+}
+
 void js_Click::onUpdate() {
     auto& input = pf::Input::get();
-    if (input.getButton("Fire1") && sw_InputAllowed && !ResetProgress::Active() && !Credits::Active() &&
-        !Exit::Active() && !Tutorial1::TutuorialIsActive) {
+    const bool covered = boardCovered();
+    // Opening or closing anything over the board disarms: the next release needs a new press.
+    if (covered != coveredLastFrame_) {
+        sw_click = false;
+        pressArmed_ = false;
+    }
+    coveredLastFrame_ = covered;
+    if (input.getButtonDown("Fire1")) pressArmed_ = sw_InputAllowed && !covered;
+    if (input.getButton("Fire1") && sw_InputAllowed && !covered) {
         pf::Camera* camera = pf::Camera::main();
         pf::physics::RaycastHit hit;
         bool found = camera && pf::physics::raycast(camera->screenPointToRay(input.pointerPosition()), hit);
@@ -64,7 +85,11 @@ void js_Click::onUpdate() {
             sw_click = false;
         }
     }
-    if (input.getButtonUp("Fire1") && sw_click && sw_InputAllowed) detonate();
+    // A press that a GUI button took is that button's, even if it ends over the board.
+    if (input.getButtonUp("Fire1") && sw_click && sw_InputAllowed && pressArmed_ && !covered &&
+        !pf::gui().holdsPress())
+        detonate();
+    if (!input.getButton("Fire1")) pressArmed_ = false;
     pf::time().timeScale = input.getButton("Fire2") ? 0.2f : 1.0f;
 }
 
@@ -93,7 +118,8 @@ void js_Click::aim(const glm::vec3& point) {
 
 void js_Click::detonate() {
     pf::Object* marker = blastObject.get();
-    if (!marker) return;
+    // Never a shot without a bomb, nor after the verdict.
+    if (!marker || !shotsLeft()) return;
     glm::vec3 c = marker->transform().position();
     // Forward (+z) straight down for the blast, along world left for the scorch mark.
     glm::quat down = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
@@ -115,7 +141,8 @@ void js_Click::detonate() {
 pf::Routine js_Click::PI(float pauseTime) {
     sw_InputAllowed = false;
     co_await pf::waitSeconds(pauseTime);
-    sw_InputAllowed = true;
+    // A pause that ends after the last bomb or the verdict leaves the input off.
+    sw_InputAllowed = shotsLeft();
 }
 
 void js_Click::SimulateExplosion(float x, float y) {

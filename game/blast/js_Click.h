@@ -40,4 +40,13 @@ public:
 private:
     void aim(const glm::vec3& point);
     void detonate();
+    // A panel, menu, dialog or tutorial is showing: the board takes no press.
+    static bool boardCovered();
+    // Bombs are left and no verdict has been given: a shot may still go off.
+    static bool shotsLeft();
+
+    // The press that Fire1's release would end began on the board's side of the screen with
+    // input allowed and nothing covering it; a press that started on a dialog never fires.
+    bool pressArmed_ = false;
+    bool coveredLastFrame_ = false;
 };

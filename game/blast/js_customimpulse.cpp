@@ -18,9 +18,8 @@ void js_customimpulse::onStart() { FP(); }
 void js_customimpulse::FireProjectile() { FP(); }
 
 pf::Routine js_customimpulse::FP() {
-    const auto launchFrame = pf::time().frame;
-    co_await pf::waitSeconds(startDelay);
-    // A wait of no time would end in the frame it began; the kick never comes before the next.
-    if (pf::time().frame == launchFrame) co_await pf::nextFrame();
+    // Physics time: the kick lands on the same step at any frame rate, and never before the
+    // next step (a wait of no time still waits for one).
+    co_await pf::waitStepSeconds(startDelay);
     if (auto* body = object().get<pf::RigidBody>()) body->addForce(direction * speed, pf::ForceMode::Impulse);
 }

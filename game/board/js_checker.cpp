@@ -52,7 +52,8 @@ pf::Routine js_checker::startCorutine() {
     if (deathProtection > 0.0f) {
         oldTagContainer = object().tag;
         object().tag = "Checker_deathProtect";
-        co_await pf::waitSeconds(deathProtection);
+        // Physics time: the piece becomes fair game at the same step at any frame rate.
+        co_await pf::waitStepSeconds(deathProtection);
         object().tag = oldTagContainer;
         oldTagContainer.clear();
     }

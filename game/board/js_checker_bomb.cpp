@@ -21,13 +21,14 @@ void js_checker_bomb::onCreate() {
 
 void js_checker_bomb::onContact(const pf::Contact& collision) { OCE(collision); }
 
+// The fuse counts physics time, so a chain goes off at the same step at any frame rate.
 pf::Routine js_checker_bomb::OCE(pf::Contact collision) {
     // The contact's pointers are only valid now, in the first step.
     const pf::Object* other = collision.otherObject;
     if (!other || (other->tag != "Checker_white" && other->tag != "Checker_black")) co_return;
     if (pf::Object* mesh = bombMesh.get()) pf::tween::shakeScale(*mesh, punchVector, 0.3f);
     if (pf::Object* shadow = bombShadow.get()) pf::tween::shakeScale(*shadow, punchVector, 0.3f);
-    co_await pf::waitSeconds(0.3f);
+    co_await pf::waitStepSeconds(0.3f);
 
     if (pf::Object* mesh = bombMesh.get()) pf::tween::shakeScale(*mesh, punchVector2, 0.3f);
     if (pf::Object* shadow = bombShadow.get()) pf::tween::shakeScale(*shadow, punchVector2, 0.3f);
@@ -35,7 +36,7 @@ pf::Routine js_checker_bomb::OCE(pf::Contact collision) {
         sw_Exploded = true;
         pf::world().broadcast(object(), "ExplodeObject");
     }
-    co_await pf::waitSeconds(0.2f);
+    co_await pf::waitStepSeconds(0.2f);
 
     pf::world().destroy(object());
 }

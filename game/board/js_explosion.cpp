@@ -18,14 +18,15 @@ void js_explosion::reflect(pf::TypeBuilder<js_explosion>& t) {
 }
 
 void js_explosion::ExplodeObject() {
+    // A bomb that a shredder took this frame has left play already: it neither counts again
+    // nor pushes.
+    if (!js_uiBomb::countOut(object(), false)) return;
     const glm::vec3 c = object().transform().position();
     // Forward (+z) straight down for the blast, along world left for the scorch mark.
     const glm::quat down = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
     const glm::quat left = glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 1, 0));
     if (pf::Object* fx = pf::instantiate(blastFX, c, down)) pf::world().destroy(*fx, 1.0f);
     if (pf::Object* decal = pf::instantiate(blastDecalFX, c, left)) pf::world().destroy(*decal, 6.0f);
-
-    js_uiBomb::checkers_black_ammount -= 1;
 
     for (pf::Collider* collider : pf::physics::overlapSphere(c, radius)) {
         if (collider->object().destroying()) continue;

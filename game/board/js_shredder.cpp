@@ -29,15 +29,15 @@ void js_shredder::onTriggerEnter(pf::Collider& other) {
     const std::string& tag = body->object().tag;
     if (tag != "Checker_black" && tag != "Checker_white") return;
 
+    pf::Object& piece = other.object();
+    const bool white = tag == "Checker_white" && counter;
+    // Already out of play (shredded by an overlapping volume, or a bomb that went off).
+    if (!js_uiBomb::countOut(body->object(), white)) return;
     const pf::Asset<pf::Template>* effect = &checkerBlastFX;
-    if (tag == "Checker_white" && counter) {
-        --js_uiBomb::checkers_white_ammount;
+    if (white) {
         counter->CallLoss();
         effect = &checkerWhiteBlastFX;
-    } else {
-        --js_uiBomb::checkers_black_ammount;
     }
-    pf::Object& piece = other.object();
     glm::quat down = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
     if (pf::Object* fx = pf::instantiate(*effect, piece.transform().position(), down)) {
         if (auto* source = fx->get<pf::AudioSource>()) source->playOneShot(checkerBlastSound);

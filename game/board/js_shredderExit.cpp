@@ -21,14 +21,11 @@ void js_shredderExit::onTriggerExit(pf::Collider& other) {
     pf::Object* counterObject = pf::world().find("uiBombs");
     if (!counterObject) return;
     auto* counter = counterObject->get<js_uiBomb>();
-    if (tag == "Checker_white") {
-        // Without a counter there is no defeat to start, and the piece is left alone.
-        if (!counter) return;
-        --js_uiBomb::checkers_white_ammount;
-        counter->CallLoss();
-    } else {
-        --js_uiBomb::checkers_black_ammount;
-    }
+    const bool white = tag == "Checker_white";
+    // Without a counter there is no defeat to start, and a white piece is left alone.
+    if (white && !counter) return;
+    if (!js_uiBomb::countOut(body->object(), white)) return;
+    if (white) counter->CallLoss();
     pf::Object& piece = other.object();
     glm::quat down = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
     if (pf::Object* fx = pf::instantiate(checkerBlastFX, piece.transform().position(), down)) {

@@ -1,5 +1,7 @@
 #include "game/outcome/js_uiBomb.h"
 
+#include <algorithm>
+
 #include "game/assets/StaticElements.h"
 #include "game/blast/js_Click.h"
 #include "game/levels/Tutorial1.h"
@@ -57,6 +59,7 @@ void js_uiBomb::onCreate() {
             renderer->setSharedMaterial(StaticElements::instance->FontMaterial);
     }
     RedrawBombIcons();
+    countedOut_.clear();
     checkers_black_ammount = static_cast<int>(pf::world().findAllWithTag(kBlack).size());
     checkers_white_ammountInitial = static_cast<int>(pf::world().findAllWithTag(kWhite).size());
     checkers_white_ammount = checkers_white_ammountInitial;
@@ -127,12 +130,13 @@ pf::Routine js_uiBomb::WC() {
     lockerWinCheck = false;
     double time = 0.0;
     // At least one pair of stop checks always runs: comparing a reference time of 0 with the
-    // game time would let a shot in the run's first second be judged while the pieces still fly.
+    // clock would let a shot in the run's first second be judged while the pieces still fly.
+    // The clock is physics time: the verdict must not depend on the frame rate or slow motion.
     do {
         co_await CheckersHaveStopped();
-        time = pf::time().time;
+        time = pf::time().fixedTime;
         co_await CheckersHaveStopped();
-    } while (pf::time().time - time > 1.0);
+    } while (pf::time().fixedTime - time > 1.0 + 1e-6);
 
     if (checkers_black_ammount <= 0) {
         if (checkers_white_ammount == checkers_white_ammountInitial) CallWin();
@@ -148,9 +152,11 @@ void js_uiBomb::collectCheckers() {
     for (pf::Object* o : pf::world().findAllWithTag(kWhite)) checkers.emplace_back(o);
 }
 
+// Counts physics steps, not frames: a frame may take no step (fast frames, slow motion), and
+// a check that saw no step could find the pieces at rest before the blast has pushed them.
 pf::Routine js_uiBomb::CheckersHaveStopped() {
     bool allSleeping = true;
-    co_await pf::nextFrame();
+    co_await pf::nextStep();
     for (;;) {
         collectCheckers();
         std::vector<pf::ObjRef> snapshot = checkers;
@@ -159,16 +165,34 @@ pf::Routine js_uiBomb::CheckersHaveStopped() {
             if (!piece) continue;
             auto* body = piece->get<pf::RigidBody>();
             if (!body) continue;
+            if (piece->transform().position().y < kFallLimit) {
+                fellOff(*piece);
+                continue;
+            }
             glm::vec3 v = body->velocity();
             if (v.x * v.x + v.y * v.y + v.z * v.z > 0.01f) {
                 allSleeping = false;
-                co_await pf::nextFrame();
+                co_await pf::nextStep();
             }
         }
         if (allSleeping) co_return;
         allSleeping = true;
-        co_await pf::nextFrame();
+        co_await pf::nextStep();
     }
+}
+
+bool js_uiBomb::countOut(pf::Object& piece, bool white) {
+    if (piece.destroying()) return false;
+    if (std::find(countedOut_.begin(), countedOut_.end(), piece.id()) != countedOut_.end()) return false;
+    countedOut_.push_back(piece.id());
+    --(white ? checkers_white_ammount : checkers_black_ammount);
+    return true;
+}
+
+void js_uiBomb::fellOff(pf::Object& piece) {
+    const bool white = piece.tag == kWhite;
+    if (countOut(piece, white) && white) CallLoss();
+    pf::world().destroy(piece);
 }
 
 void js_uiBomb::CallWin() {

@@ -30,6 +30,16 @@ public:
     void CallWin();
     void CallLoss();
 
+    // A piece leaves play once, whatever takes it out (a shredder, a shredder exit, its own
+    // explosion, a fall below the board): lowers the white or the black count and returns true,
+    // or returns false and counts nothing when the piece was already counted out or is being
+    // destroyed. Overlapping volumes, a bomb shredded after it went off and a collider that
+    // vanishes inside a volume all land here.
+    static bool countOut(pf::Object& piece, bool white);
+    // Below this height a piece has fallen off the board for good (every shredder lies above):
+    // the stop check takes it out of play as if shredded, so every level reaches a verdict.
+    static constexpr float kFallLimit = -20.0f;
+
     static void reflect(pf::TypeBuilder<js_uiBomb>& t);
 
 private:
@@ -39,4 +49,7 @@ private:
     void setBombText(const std::string& text);
     // The pieces in play, black first, as one pass of the stop check sees them.
     void collectCheckers();
+    void fellOff(pf::Object& piece);
+    // Pieces counted out in this level (ids are never reused, so a stale one matches nothing).
+    static inline std::vector<pf::ObjectId> countedOut_;
 };

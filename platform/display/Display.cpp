@@ -1,7 +1,5 @@
 #include "platform/display/Display.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -123,20 +121,8 @@ public:
     void init(const EngineConfig& config) override {
         Screen::setSize(config.width, config.height);
         resetState();
-        headless_ = config.headless;
     }
-    void reset() override { resetState(); f8Held_ = false; }
-    void sampleInput() override {
-        // The desktop's stand-in for turning the phone. The window back end pumps the events.
-        if (headless_ || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        const bool held = keys && keys[SDL_SCANCODE_F8];
-        if (held && !f8Held_) {
-            Device::turn();
-            Recorder::get().record(time().frame, "device", deviceOrientationName(Device::orientation()));
-        }
-        f8Held_ = held;
-    }
+    void reset() override { resetState(); }
     void dump(nlohmann::json& out) override {
         syncWithShape();
         auto& s = state();
@@ -155,8 +141,6 @@ public:
     }
 
 private:
-    bool headless_ = true;
-    bool f8Held_ = false;
 };
 
 PF_SYSTEM(DisplaySystem, 5);

@@ -96,6 +96,9 @@ public:
     int screenWidth() const;
     int screenHeight() const;
 
+    // A button took the pointer's current press (from the pass after the press to its release).
+    bool holdsPress() const { return held_ && !heldByScript_; }
+
     // This pass's widgets so far (the last finished pass between frames).
     const std::vector<GuiWidget>& widgets() const { return widgets_; }
 

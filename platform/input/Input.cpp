@@ -38,7 +38,10 @@ void Input::setButton(const std::string& name, bool held) {
     auto it = raw_.find(name);
     const bool was = it != raw_.end() && it->second;
     raw_[name] = held;
-    if (was != held) Recorder::get().recordInput(held ? "down" : "up", name);
+    if (was != held) {
+        queued_[name].push_back(held);
+        Recorder::get().recordInput(held ? "down" : "up", name);
+    }
 }
 void Input::setAxis(const std::string& name, float value) {
     value = std::clamp(value, -1.0f, 1.0f);
@@ -64,7 +67,12 @@ void Input::setTouch(int id, TouchPhase phase, const glm::vec2& topLeftPixels) {
 
 void Input::sample() {
     prev_ = held_;
-    held_ = raw_;
+    // One change per button and frame; the rest wait for the next frames.
+    for (auto& [name, states] : queued_) {
+        if (states.empty()) continue;
+        held_[name] = states.front();
+        states.erase(states.begin());
+    }
     pointer_ = pointerRaw_;
     // Touches that ended last frame are gone; the rest stand still unless an event moved them.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
@@ -72,11 +80,23 @@ void Input::sample() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0.0f, 0.0f};
     }
+    // A touch that begins and ends within one frame ends in the next one: its events from the
+    // end on are held back, in order.
+    std::vector<RawTouch> later;
+    std::vector<int> begun, held;
+    auto has = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
     for (const auto& r : rawTouches_) {
+        const bool ending = r.phase == TouchPhase::Ended || r.phase == TouchPhase::Canceled;
+        if (has(held, r.id) || (ending && has(begun, r.id))) {
+            if (!has(held, r.id)) held.push_back(r.id);
+            later.push_back(r);
+            continue;
+        }
         auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == r.id; });
         if (it == touches_.end()) {
-            if (r.phase == TouchPhase::Ended || r.phase == TouchPhase::Canceled) continue;
+            if (ending) continue;
             touches_.push_back({r.id, TouchPhase::Began, r.pos, {0.0f, 0.0f}});
+            begun.push_back(r.id);
             continue;
         }
         it->deltaPosition += r.pos - it->position;
@@ -84,11 +104,12 @@ void Input::sample() {
         if (it->phase != TouchPhase::Began) it->phase = r.phase == TouchPhase::Began ? TouchPhase::Moved : r.phase;
         if (r.phase == TouchPhase::Ended || r.phase == TouchPhase::Canceled) it->phase = r.phase;
     }
-    rawTouches_.clear();
+    rawTouches_ = std::move(later);
 }
 
 void Input::reset() {
     raw_.clear();
+    queued_.clear();
     held_.clear();
     prev_.clear();
     axes_.clear();

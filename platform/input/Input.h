@@ -43,12 +43,15 @@ public:
     void setScreenHeight(int h) { screenHeight_ = h; }
     int screenHeight() const { return screenHeight_; }
 
-    // Once a frame: raw state becomes this frame's state; down/up edges are computed.
+    // Once a frame: raw state becomes this frame's state; down/up edges are computed. Changes
+    // are queued: a press and release that arrive within one frame read as a press in this
+    // frame and a release in the next, so a quick tap is never lost (buttons and touches).
     void sample();
     void reset();
 
 private:
     std::map<std::string, bool> raw_, held_, prev_;
+    std::map<std::string, std::vector<bool>> queued_;  // states not yet sampled, oldest first
     std::map<std::string, float> axes_;
     glm::vec2 pointerRaw_{0.0f}, pointer_{0.0f};
     struct RawTouch {

@@ -8,6 +8,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/display/Display.h"
+#include "platform/input/Script.h"
+#include "platform/time/Time.h"
 
 namespace pf::input {
 namespace {
@@ -86,8 +88,12 @@ bool handleSdlEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) return true;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8) {
-                Device::turn();  // the simulated device of desktop runs
+            if (e.key.keysym.sym == SDLK_F8) {
+                // The simulated device of desktop runs: one quarter turn per key press.
+                if (e.type == SDL_KEYDOWN) {
+                    Device::turn();
+                    Recorder::get().record(time().frame, "device", deviceOrientationName(Device::orientation()));
+                }
                 return true;
             }
             if (!key(e.key.keysym.sym, e.type == SDL_KEYDOWN)) return false;

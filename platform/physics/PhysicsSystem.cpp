@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Convert.h"
 #include "platform/physics/Shapes.h"
+#include "platform/time/Routine.h"
 #include "platform/time/Time.h"
 
 namespace pf {
@@ -42,15 +43,6 @@ RigidBody* nearestBody(Object& o) {
     for (Object* p = &o; p; p = p->parent())
         if (auto* b = p->get<RigidBody>(); b && b->isActiveAndEnabled()) return b;
     return nullptr;
-}
-
-// A component leaving the world because the scene (or the run) is torn down: the objects go
-// without a destroy request, so nothing is told about pairs ending.
-bool tearingDown(const Component& c) {
-    if (!c.enabled() || !c.object().activeInHierarchy()) return false;  // deactivated, not destroyed
-    for (const Object* o = &c.object(); o; o = o->parent())
-        if (o->destroying()) return false;
-    return true;
 }
 
 // Once its destruction is asked for, an object hears no more physics events.
@@ -162,7 +154,7 @@ void PhysicsSystem::detach(RigidBody& b) {
     BodySlot* s = b.slot_;
     if (!s) return;
     if (s->inWorld) {
-        endPairs(s->serial, !tearingDown(b));
+        endPairs(s->serial);
         removeBody(*s);
     }
     b.slot_ = nullptr;
@@ -178,8 +170,8 @@ void PhysicsSystem::changed(RigidBody& b) {
     for (Collider* c : b.object().getAllInChildren<Collider>(true))
         if (c->slot_) c->slot_->dirty = true;
     if (!b.isActiveAndEnabled() && s->inWorld) {
-        endPairs(s->serial, !tearingDown(b));
-        for (ColliderSlot* c : s->colliders) endPairs(c->serial, !tearingDown(b));
+        endPairs(s->serial);
+        for (ColliderSlot* c : s->colliders) endPairs(c->serial);
         removeBody(*s);
     }
 }
@@ -197,7 +189,7 @@ void PhysicsSystem::detach(Collider& c) {
     ColliderSlot* s = c.slot_;
     if (!s) return;
     if (s->inWorld) {
-        endPairs(s->serial, !tearingDown(c));
+        endPairs(s->serial);
         removeCollider(*s);
     }
     c.slot_ = nullptr;
@@ -210,7 +202,7 @@ void PhysicsSystem::changed(Collider& c) {
     s->dirty = true;
     dirty_ = true;
     if (!c.isActiveAndEnabled() && s->inWorld) {
-        endPairs(s->serial, !tearingDown(c));
+        endPairs(s->serial);
         removeCollider(*s);
     }
 }
@@ -509,9 +501,13 @@ void PhysicsSystem::step() {
     world_->stepSimulation(physics::kFixedStep, 0, physics::kFixedStep);
     stepping_ = false;
     ++steps;
+    // Counted before the events, so a routine started by a handler waits for the next step.
+    ++time().fixedSteps;
+    time().fixedTime += physics::kFixedStep;
     postStep();
     collectEvents();
     dispatchEvents();
+    Scheduler::get().runAfterStep();
 }
 
 // ---- events ----
@@ -708,29 +704,13 @@ void PhysicsSystem::dispatchEvents() {
     }
 }
 
-void PhysicsSystem::endPairs(std::uint32_t serial, bool tellExits) {
-    std::erase_if(contacts_, [serial](const ContactPair& p) {
-        return static_cast<std::uint32_t>(p.key >> 32) == serial || static_cast<std::uint32_t>(p.key) == serial;
-    });
-    std::vector<TriggerPair> ended;
-    std::erase_if(triggers_, [&](const TriggerPair& p) {
-        const bool hit =
-            static_cast<std::uint32_t>(p.key >> 32) == serial || static_cast<std::uint32_t>(p.key) == serial;
-        if (hit) ended.push_back(p);
-        return hit;
-    });
-    if (!tellExits) return;
-    for (auto& p : ended) {
-        Collider* t = p.trigger.get();
-        Collider* o = p.other.get();
-        if (!t || !o) continue;
-        tellBehaviours(t->object(), "onTriggerExit", [&](Behaviour& b) { b.onTriggerExit(*o); });
-        if (!p.trigger.get() || !p.other.get()) continue;
-        Object& own = o->object();
-        tellBehaviours(own, "onTriggerExit", [&](Behaviour& b) { b.onTriggerExit(*t); });
-        if (RigidBody* rb = o->attachedRigidbody(); rb && &rb->object() != &own && p.trigger.get())
-            tellBehaviours(rb->object(), "onTriggerExit", [&](Behaviour& b) { b.onTriggerExit(*t); });
-    }
+void PhysicsSystem::endPairs(std::uint32_t serial) {
+    // No exits are told: a collider destroyed or switched off inside a volume has not left it.
+    auto involves = [serial](std::uint64_t key) {
+        return static_cast<std::uint32_t>(key >> 32) == serial || static_cast<std::uint32_t>(key) == serial;
+    };
+    std::erase_if(contacts_, [&](const ContactPair& p) { return involves(p.key); });
+    std::erase_if(triggers_, [&](const TriggerPair& p) { return involves(p.key); });
 }
 
 const BodySlot* PhysicsSystem::slotFor(const Object& obj) const {

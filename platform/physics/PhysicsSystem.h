@@ -93,9 +93,8 @@ public:
     // The slot of the body on obj, if it has one in the world.
     const physics::detail::BodySlot* slotFor(const Object& obj) const;
 
-    // Removes every pair that involves a collider or body leaving the world; trigger pairs end
-    // with an exit unless the whole scene is going away.
-    void endPairs(std::uint32_t serial, bool tellExits);
+    // Removes every pair that involves a collider or body leaving the world.
+    void endPairs(std::uint32_t serial);
 
 private:
     void createWorld();

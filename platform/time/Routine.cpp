@@ -13,7 +13,7 @@
 namespace pf {
 
 namespace {
-enum class Wait { Running, Seconds, NextFrame, EndOfFrame, Routine, Ready, Done };
+enum class Wait { Running, Seconds, NextFrame, EndOfFrame, NextStep, StepTime, Routine, Ready, Done };
 using Handle = std::coroutine_handle<Routine::promise_type>;
 }  // namespace
 
@@ -119,6 +119,20 @@ void Scheduler::waitEndOfFrame(Handle h) {
         e->executing = false;
     }
 }
+void Scheduler::waitNextStep(Handle h) {
+    if (auto* e = impl_->find(h.promise().id)) {
+        e->wait = Wait::NextStep;
+        e->stamp = time().fixedSteps;
+        e->executing = false;
+    }
+}
+void Scheduler::waitStepTime(Handle h, double wakeAt) {
+    if (auto* e = impl_->find(h.promise().id)) {
+        e->wait = Wait::StepTime;
+        e->wakeAt = wakeAt;
+        e->executing = false;
+    }
+}
 void Scheduler::waitFor(Handle h, std::uint64_t other) {
     if (auto* e = impl_->find(h.promise().id)) {
         e->wait = Wait::Routine;
@@ -159,6 +173,15 @@ void Scheduler::runTimed() {
     impl_->runWhere([&](const Impl::Entry& e) {
         return (e.wait == Wait::Seconds && e.wakeAt <= now) || (e.wait == Wait::NextFrame && e.stamp < frame) ||
                e.wait == Wait::Ready;
+    });
+}
+
+void Scheduler::runAfterStep() {
+    const auto steps = time().fixedSteps;
+    // A little slack: a sum of float steps must not miss its wake-up by rounding.
+    const double now = time().fixedTime + 1e-6;
+    impl_->runWhere([&](const Impl::Entry& e) {
+        return (e.wait == Wait::NextStep && e.stamp < steps) || (e.wait == Wait::StepTime && e.wakeAt <= now);
     });
 }
 
@@ -223,6 +246,12 @@ void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
 }
 void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     Scheduler::get().waitNextFrame(h);
+}
+void NextStep::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    Scheduler::get().waitNextStep(h);
+}
+void WaitStepSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    Scheduler::get().waitStepTime(h, time().fixedTime + seconds);
 }
 void EndOfFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     Scheduler::get().waitEndOfFrame(h);

@@ -1,7 +1,10 @@
 // Scheduled routines: C++20 coroutines owned by a behaviour. A member coroutine of a Behaviour
 // returning Routine is started eagerly (its first part runs inside the caller up to its first
 // wait) and ends with its component's object or with stopAllRoutines(). Awaitables:
-// waitSeconds(s) in game time, nextFrame(), endOfFrame(), and co_await of another Routine.
+// waitSeconds(s) in game time, nextFrame(), endOfFrame(), nextStep() (resumes right after the
+// next physics step), waitStepSeconds(s) (resumes right after the step that completes s seconds
+// of physics time), and co_await of another Routine. The step waits make a routine's timing a
+// function of the physics steps alone, whatever the frame rate or slow motion.
 #pragma once
 #include <concepts>
 #include <coroutine>
@@ -72,7 +75,21 @@ struct EndOfFrame {
     void await_resume() const {}
 };
 
+struct NextStep {
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+    void await_resume() const {}
+};
+struct WaitStepSeconds {
+    float seconds;
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+    void await_resume() const {}
+};
+
 inline WaitSeconds waitSeconds(float s) { return {s}; }
+inline NextStep nextStep() { return {}; }
+inline WaitStepSeconds waitStepSeconds(float s) { return {s}; }
 inline NextFrame nextFrame() { return {}; }
 inline EndOfFrame endOfFrame() { return {}; }
 
@@ -83,6 +100,8 @@ public:
     void runTimed();
     // Resumes routines waiting for the end of the frame (after the GUI pass).
     void runEndOfFrame();
+    // Resumes routines waiting on physics steps (called by the physics after each step).
+    void runAfterStep();
     void stopOwnedBy(const Behaviour* owner);
     // Ends routines whose owner's object is gone; called when objects are destroyed.
     void stopOwnedByDead();
@@ -95,6 +114,8 @@ public:
     void waitSeconds(std::coroutine_handle<Routine::promise_type> h, double wakeAt);
     void waitNextFrame(std::coroutine_handle<Routine::promise_type> h);
     void waitEndOfFrame(std::coroutine_handle<Routine::promise_type> h);
+    void waitNextStep(std::coroutine_handle<Routine::promise_type> h);
+    void waitStepTime(std::coroutine_handle<Routine::promise_type> h, double wakeAt);
     void waitFor(std::coroutine_handle<Routine::promise_type> h, std::uint64_t other);
     std::coroutine_handle<> finished(std::coroutine_handle<Routine::promise_type> h);
 

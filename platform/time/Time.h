@@ -14,6 +14,10 @@ struct Time {
     std::int64_t frame = 0;      // frames started so far, counting from 0
     int targetFrameRate = 60;    // windowed runs pace themselves to this
     bool inFrame = false;        // between advance() and the end of the frame
+    // Physics time: the fixed steps taken so far and the game time they cover. Gameplay that
+    // must not depend on the frame rate (the level judge, fuses) counts these, not frames.
+    std::int64_t fixedSteps = 0;
+    double fixedTime = 0.0;
 
 
     // Starts a new frame of real duration dt: the clock moves by dt (game time by dt × timeScale).

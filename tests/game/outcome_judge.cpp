@@ -43,9 +43,9 @@ TEST_F(OutcomeJudge, BombTextCountsDownFromTheStartingBombs) {
             EXPECT_EQ(shot::bombText(), c.texts[i]) << "after shot " << i;
             run(2.0);
         }
-        // A start with no bombs goes below zero and never judges.
+        // A start with no bombs takes no shot: the count never goes below zero.
         if (c.bombs == 0) {
-            EXPECT_EQ(shot::bombs().bombAmmount, -2);
+            EXPECT_EQ(shot::bombs().bombAmmount, 0);
             EXPECT_TRUE(shot::bombs().sw_CallLoss);
         }
     }

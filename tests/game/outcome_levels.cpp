@@ -1,5 +1,7 @@
 // Every shipped level played headless from its stored scripts: the winning one must end in the
 // judge's victory, the losing one in its defeat.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -24,24 +26,31 @@ struct Outcome {
     std::string output;
 };
 
-// Plays a level, dumping every 10 frames: the defeat sequence reloads the level, so the decision
-// is read from the dumps taken before that. Unless it is a first launch, the tutorials are
-// marked as seen.
-Outcome play(int scene, const std::string& script, int frames, bool firstLaunch = false) {
+std::string levelScript(const std::string& name) {
+    std::string text = pf::test::readFile(std::string(PF_SOURCE_DIR) + "/tests/levels/" + name);
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
+}
+
+// Plays a level from a script's text, dumping every `dumpEvery` frames: the defeat sequence
+// reloads the level, so the decision is read from the dumps taken before that. Unless it is a
+// first launch, the tutorials are marked as seen.
+Outcome playText(int scene, std::string script, int frames, double dt, int dumpEvery, bool firstLaunch = false) {
     std::string dir = pf::test::tempDir();
     std::filesystem::create_directories(dir + "/data");
     if (!firstLaunch) pf::test::writeFile(dir + "/data/settings.json", R"({"T1": " ", "T2": " "})");
-    std::string withDumps = pf::test::readFile(std::string(PF_SOURCE_DIR) + "/tests/levels/" + script);
-    EXPECT_FALSE(withDumps.empty()) << script;
-    for (int f = 10; f < frames; f += 10)
-        withDumps += json({{"frame", f}, {"dump", dir + "/dump" + std::to_string(f) + ".json"}}).dump() + "\n";
-    pf::test::writeFile(dir + "/script.jsonl", withDumps);
+    for (int f = dumpEvery; f < frames; f += dumpEvery)
+        script += json({{"frame", f}, {"dump", dir + "/dump" + std::to_string(f) + ".json"}}).dump() + "\n";
+    pf::test::writeFile(dir + "/script.jsonl", script);
+    char dtText[32];
+    std::snprintf(dtText, sizeof dtText, "%.9f", dt);
     auto run = pf::test::runGame({"--headless", "--data-dir", dir + "/data", "--scene", std::to_string(scene),
-                                  "--input", dir + "/script.jsonl", "--frames", std::to_string(frames)});
+                                  "--input", dir + "/script.jsonl", "--frames", std::to_string(frames), "--dt",
+                                  dtText});
     Outcome out;
     out.output = run.output;
     EXPECT_EQ(run.status, 0) << run.output;
-    for (int f = 10; f < frames; f += 10) {
+    for (int f = dumpEvery; f < frames; f += dumpEvery) {
         std::string path = dir + "/dump" + std::to_string(f) + ".json";
         if (!std::filesystem::exists(path)) continue;
         json dump = json::parse(pf::test::readFile(path), nullptr, false);
@@ -52,6 +61,30 @@ Outcome play(int scene, const std::string& script, int frames, bool firstLaunch 
         if (fields["sw_CallLoss"] == false) out.lost = true;
     }
     return out;
+}
+
+Outcome play(int scene, const std::string& script, int frames, bool firstLaunch = false) {
+    return playText(scene, levelScript(script), frames, 1.0 / 60.0, 10, firstLaunch);
+}
+
+// A 60 fps script's lines, in frame order, with extra lines merged in.
+std::vector<json> scriptLines(const std::string& text) {
+    std::vector<json> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) lines.push_back(json::parse(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    return lines;
+}
+std::string scriptText(std::vector<json> lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const json& a, const json& b) { return a["frame"].get<long>() < b["frame"].get<long>(); });
+    std::string text;
+    for (const json& l : lines) text += l.dump() + "\n";
+    return text;
 }
 
 struct Level {
@@ -79,6 +112,45 @@ TEST(LevelsFirstLaunch, TutorialBlastAndOneShotWinTheFirstLevel) {
     Outcome win = play(0, "level01_first_launch_win.jsonl", 700, true);
     EXPECT_TRUE(win.won) << win.output;
     EXPECT_FALSE(win.lost);
+}
+
+// The verdict depends on the shots alone: every session keeps its outcome at other frame rates
+// (frames scaled to the same game times) and with slow motion pressed around each shot.
+TEST_P(Levels, VerdictHoldsAtAnyFrameRateAndWithSlowMotion) {
+    const Level& l = GetParam();
+    char name[32];
+    std::snprintf(name, sizeof name, "level%02d", l.scene + 1);
+    struct Variant {
+        double fps;
+        int slowOffset;  // Fire2 goes down this many frames from each shot's press and is held 30
+        bool slow;
+    } variants[] = {{30, 0, false}, {120, 0, false}, {144, 0, false}, {240, 0, false},
+                    {60, -3, true}, {60, 0, true},   {60, 1, true},   {60, 3, true}};
+    for (const char* session : {"_win.jsonl", "_lose.jsonl"}) {
+        const bool winning = session[1] == 'w';
+        const std::vector<json> lines = scriptLines(levelScript(std::string(name) + session));
+        for (const Variant& v : variants) {
+            const double scale = v.fps / 60.0;
+            std::vector<json> out;
+            for (json line : lines) {
+                const long f = line["frame"].get<long>();
+                line["frame"] = std::lround(static_cast<double>(f) * scale);
+                if (v.slow && line.contains("down") && line["down"] == "Fire1") {
+                    out.push_back({{"frame", f + v.slowOffset}, {"down", "Fire2"}});
+                    out.push_back({{"frame", f + v.slowOffset + 30}, {"up", "Fire2"}});
+                }
+                out.push_back(line);
+            }
+            // Slow motion stretches the session: give it the game time it would have had.
+            const int frames = static_cast<int>(std::lround(l.frames * scale)) + (v.slow ? 200 : 0);
+            SCOPED_TRACE(std::string(name) + session + " at " + std::to_string(v.fps) + " fps" +
+                         (v.slow ? ", slow motion at " + std::to_string(v.slowOffset) : ""));
+            Outcome o = playText(l.scene, scriptText(out), frames, 1.0 / v.fps,
+                                 static_cast<int>(std::lround(10 * scale)));
+            EXPECT_EQ(o.won, winning) << o.output;
+            EXPECT_EQ(o.lost, !winning) << o.output;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Levels,

@@ -52,8 +52,10 @@ TEST_F(PhysicsEvents, TriggerEnterAndExitComeOncePerOverlap) {
         {"slide through", -2.0f, 5.0f, Then::Nothing,
          {"zone: enter ball", "ball: enter zone", "zone: exit ball", "ball: exit zone"}},
         {"slide in and stop", -2.0f, 5.0f, Then::StopInside, {"zone: enter ball", "ball: enter zone"}},
-        {"destroyed inside", 0.0f, 0.0f, Then::Destroy, {"zone: enter ball", "ball: enter zone", "zone: exit ball"}},
-        {"deactivated inside", 0.0f, 0.0f, Then::Deactivate, {"zone: enter ball", "ball: enter zone", "zone: exit ball"}},
+        // A collider that goes away has not left the volume: a shredder exit must not take a
+        // destroyed piece for one that walked out.
+        {"destroyed inside", 0.0f, 0.0f, Then::Destroy, {"zone: enter ball", "ball: enter zone"}},
+        {"deactivated inside", 0.0f, 0.0f, Then::Deactivate, {"zone: enter ball", "ball: enter zone"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
