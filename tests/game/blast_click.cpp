@@ -2,6 +2,7 @@
 // bodies the explosion pushes.
 #include <glm/glm.hpp>
 
+#include "game/levels/Tutorial1.h"
 #include "platform/audio/Audio.h"
 #include "game/shot_helpers.h"
 
@@ -179,6 +180,84 @@ TEST_F(BlastClick, SimulatedExplosionTakesABombEvenWhileInputIsOff) {
     EXPECT_EQ(shot::markerPosition(), glm::vec3(0, 0.52f, 0));
     EXPECT_EQ(shot::bombs().bombAmmount, 2);
     EXPECT_TRUE(shot::click().sw_click);
+}
+
+}  // namespace
+
+namespace {
+
+// Input off for good after the last bomb or the verdict: a pause that was already waiting (a
+// level's PauseInput, or the start-of-level pause) must not switch it back on.
+TEST_F(BlastClick, APauseEndingAfterTheLastBombOrTheVerdictLeavesInputOff) {
+    enum class Then { LastBomb, Victory, Defeat };
+    struct Case {
+        const char* what;
+        int bombs;
+        Then then;
+    } cases[] = {
+        {"last bomb spent", 1, Then::LastBomb},
+        {"victory called", 3, Then::Victory},
+        {"defeat called", 3, Then::Defeat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start(json::array({shot::board(), shot::piece("b", "black", {3, 0.2f, 3})}), c.bombs);
+        run(0.6);
+        shot::click().PauseInput(0.5f);
+        if (c.then == Then::LastBomb) shot::click().SimulateExplosion(-2, 0);
+        if (c.then == Then::Victory) shot::bombs().CallWin();
+        if (c.then == Then::Defeat) shot::bombs().CallLoss();
+        run(1.0);
+        EXPECT_FALSE(shot::click().sw_InputAllowed);
+        const int left = shot::bombs().bombAmmount;
+        shot::pointAt({-1, 0, -1});
+        shot::hold("Fire1", true);
+        frames(1);
+        shot::hold("Fire1", false);
+        frames(1);
+        shot::click().SimulateExplosion(1, 0);
+        EXPECT_EQ(shot::bombs().bombAmmount, left) << "no shot after the end";
+        EXPECT_GE(shot::bombs().bombAmmount, 0);
+    }
+}
+
+// The release fires only the press that began on the open board: a press that began while
+// something covered it (and opening or closing anything) disarms, and so does a press that a
+// GUI button took.
+TEST_F(BlastClick, AReleaseFiresOnlyAPressThatBeganOnTheOpenBoard) {
+    struct Case {
+        const char* what;
+        bool coverDuringPress;   // the tutorial covers the board while Fire1 is held
+        bool coverBeforePress;   // covered when the press begins, uncovered before release
+        int quickTap;            // 1: press and release inside one frame
+        bool blasts;
+    } cases[] = {
+        {"a plain press", false, false, 0, true},
+        {"press and release inside one frame", false, false, 1, true},
+        {"covered while held", true, false, 0, false},
+        {"began while covered", false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start(json::array({shot::board()}));
+        run(0.6);
+        shot::pointAt({-1, 0, -1});
+        if (c.coverBeforePress) Tutorial1::TutuorialIsActive = true;
+        shot::hold("Fire1", true);
+        if (c.quickTap) shot::hold("Fire1", false);
+        frames(1);
+        if (c.coverDuringPress) Tutorial1::TutuorialIsActive = true;
+        if (c.coverBeforePress) Tutorial1::TutuorialIsActive = false;
+        frames(1);
+        Tutorial1::TutuorialIsActive = false;
+        shot::hold("Fire1", false);
+        frames(2);
+        EXPECT_EQ(shot::bombs().bombAmmount, c.blasts ? 2 : 3);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the locks.
 #include <glm/glm.hpp>
 
+#include "game/board/js_checker_bomb.h"
 #include "platform/audio/Audio.h"
 #include "platform/render/MeshRenderer.h"
 #include "game/shot_helpers.h"
@@ -212,6 +213,86 @@ TEST_F(BoardVolumes, PiecesStartingInsideAZoneAreLockedFromTheFirstStep) {
     start(json::array({zone, shot::piece("p", "black", {0, 0.5f, 0})}));
     run(1.0);
     EXPECT_NEAR(pf::world().find("p")->transform().position().y, 0.5f, 0.02f);
+}
+
+// Every piece leaves play once, whatever the path: the black count drops by one and no victory
+// is declared while another black piece is still on the board.
+TEST_F(BoardVolumes, APieceLeavesPlayOnceWhateverTakesItOut) {
+    json shredderExit = {{"name", "safe"},
+                         {"position", {10, 5, 0}},
+                         {"collider", {{"shape", "box"}, {"size", {3, 3, 3}}, {"isTrigger", true}}},
+                         {"components",
+                          {{{"type", "js_shredderExit"},
+                            {"fields", {{"checkerBlastFX", "templates/fx/shred_black.json"},
+                                        {"checkerBlastSound", "sounds/shred.wav"}}}}}}};
+    // A second shredder over the furniture's one: a piece falling there enters both in one step.
+    json overlapping = {{"name", "shredder2"},
+                        {"position", {20, -3, 0}},
+                        {"collider", {{"shape", "box"}, {"size", {4, 2, 4}}, {"isTrigger", true}}},
+                        {"components", {{{"type", "js_shredder"}}}}};
+    struct Case {
+        const char* what;
+        json objects;
+        const char* strike;  // a bomb set off by a strike at the start
+    } cases[] = {
+        {"a bomb going off inside a shredder exit",
+         json::array({shredderExit, floatingPiece("bomb", "templates/checker_bomb.json", {10, 5, 0}, {0, 0, 0})}),
+         "bomb"},
+        {"a piece falling into two overlapping shredders",
+         json::array({overlapping, mover("faller", "Checker_black", {20, -1.5f, 0}, {0, -2, 0})}), nullptr},
+        {"a bomb shredded after it went off, before it vanished",
+         json::array({floatingPiece("bomb", "templates/checker_bomb.json", {30, -1.05f, 0}, {0, -2, 0})}), "bomb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        json objects = c.objects;
+        objects.push_back(shot::board());
+        objects.push_back(mover("stays", "Checker_black", {-20, 5, 0}, {0, 0, 0}));
+        start(objects);
+        ASSERT_EQ(js_uiBomb::checkers_black_ammount, 2);
+        if (c.strike) {
+            pf::Contact contact;
+            contact.otherObject = pf::world().find("stays");
+            pf::world().find(c.strike)->get<js_checker_bomb>()->onContact(contact);
+        }
+        run(1.5);
+        EXPECT_EQ(pf::world().find("bomb"), nullptr);
+        EXPECT_EQ(pf::world().find("faller"), nullptr);
+        EXPECT_EQ(js_uiBomb::checkers_black_ammount, 1);
+        shot::bombs().WinCheck();
+        run(1.5);
+        EXPECT_TRUE(shot::bombs().sw_CallWin) << "no victory with a black piece on the board";
+    }
+}
+
+// A piece that falls far below the board leaves play like a shredded piece of its colour, even
+// one that passed a shredder while protected, so the level still reaches its verdict.
+TEST_F(BoardVolumes, APieceFallingOffForGoodLeavesPlayAndTheLevelEnds) {
+    struct Case {
+        const char* colour;
+        bool won, lost;
+    } cases[] = {{"Checker_black", true, false}, {"Checker_white", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        TearDown();
+        SetUp();
+        json objects = json::array(
+            {shot::board(),
+             mover("p", c.colour, {10, -1, 0}, {0, -12, 0},
+                   {{"components", {{{"type", "js_checker"}, {"fields", {{"deathProtection", 1.0}}}}}}})});
+        // The white case keeps its black piece out of reach, so only the loss can end it.
+        if (std::string(c.colour) == "Checker_white") objects.push_back(mover("b", "Checker_black", {-20, 5, 0}, {0, 0, 0}));
+        start(objects, 1);
+        run(1.2);  // protection over, the piece still falling above the limit
+        ASSERT_NE(pf::world().find("p"), nullptr);
+        shot::click().SimulateExplosion(-3, 0);
+        run(6.0);
+        EXPECT_EQ(pf::world().find("p"), nullptr);
+        EXPECT_EQ(!shot::bombs().sw_CallWin, c.won);
+        EXPECT_EQ(!shot::bombs().sw_CallLoss, c.lost);
+    }
 }
 
 }  // namespace
