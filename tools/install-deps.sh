@@ -14,7 +14,7 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config git
 libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
 libbullet-dev libimgui-dev libstb-dev fonts-dejavu-core libglm-dev nlohmann-json3-dev libcli11-dev
-libgtest-dev libgmock-dev xvfb xauth
+libgtest-dev libgmock-dev xvfb xauth xdotool
 openjdk-17-jdk-headless glslang-tools desktop-file-utils appstream"
 LOCALE=""
 for group in "$@"; do

@@ -33,13 +33,15 @@ std::string levelScript(const std::string& name) {
 }
 
 // Plays a level from a script's text, dumping every `dumpEvery` frames: the defeat sequence
-// reloads the level, so the decision is read from the dumps taken before that. Unless it is a
-// first launch, the tutorials are marked as seen.
+// reloads the level, so the decision is read from the dumps taken before that. With no periodic
+// dumps (0), the decision is read from the final dump's record of the sounds: the victory and
+// defeat sequences each start with their activator's sound. Unless it is a first launch, the
+// tutorials are marked as seen.
 Outcome playText(int scene, std::string script, int frames, double dt, int dumpEvery, bool firstLaunch = false) {
     std::string dir = pf::test::tempDir();
     std::filesystem::create_directories(dir + "/data");
     if (!firstLaunch) pf::test::writeFile(dir + "/data/settings.json", R"({"T1": " ", "T2": " "})");
-    for (int f = dumpEvery; f < frames; f += dumpEvery)
+    for (int f = dumpEvery; dumpEvery > 0 && f < frames; f += dumpEvery)
         script += json({{"frame", f}, {"dump", dir + "/dump" + std::to_string(f) + ".json"}}).dump() + "\n";
     pf::test::writeFile(dir + "/script.jsonl", script);
     char dtText[32];
@@ -50,7 +52,13 @@ Outcome playText(int scene, std::string script, int frames, double dt, int dumpE
     Outcome out;
     out.output = run.output;
     EXPECT_EQ(run.status, 0) << run.output;
-    for (int f = dumpEvery; f < frames; f += dumpEvery) {
+    if (dumpEvery == 0 && run.dump.is_object()) {
+        for (auto& sound : run.dump["sounds"]) {
+            if (sound["source"] == "fx_effectWin") out.won = true;
+            if (sound["source"] == "fx_effectLoss") out.lost = true;
+        }
+    }
+    for (int f = dumpEvery; dumpEvery > 0 && f < frames; f += dumpEvery) {
         std::string path = dir + "/dump" + std::to_string(f) + ".json";
         if (!std::filesystem::exists(path)) continue;
         json dump = json::parse(pf::test::readFile(path), nullptr, false);
@@ -145,8 +153,7 @@ TEST_P(Levels, VerdictHoldsAtAnyFrameRateAndWithSlowMotion) {
             const int frames = static_cast<int>(std::lround(l.frames * scale)) + (v.slow ? 200 : 0);
             SCOPED_TRACE(std::string(name) + session + " at " + std::to_string(v.fps) + " fps" +
                          (v.slow ? ", slow motion at " + std::to_string(v.slowOffset) : ""));
-            Outcome o = playText(l.scene, scriptText(out), frames, 1.0 / v.fps,
-                                 static_cast<int>(std::lround(10 * scale)));
+            Outcome o = playText(l.scene, scriptText(out), frames, 1.0 / v.fps, 0);
             EXPECT_EQ(o.won, winning) << o.output;
             EXPECT_EQ(o.lost, !winning) << o.output;
         }
