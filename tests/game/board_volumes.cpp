@@ -230,6 +230,10 @@ TEST_F(BoardVolumes, APieceLeavesPlayOnceWhateverTakesItOut) {
                         {"position", {20, -3, 0}},
                         {"collider", {{"shape", "box"}, {"size", {4, 2, 4}}, {"isTrigger", true}}},
                         {"components", {{{"type", "js_shredder"}}}}};
+    json above = {{"name", "shredder3"},
+                  {"position", {30, 0.4, 0}},
+                  {"collider", {{"shape", "box"}, {"size", {4, 2, 4}}, {"isTrigger", true}}},
+                  {"components", {{{"type", "js_shredder"}}}}};
     struct Case {
         const char* what;
         json objects;
@@ -240,8 +244,10 @@ TEST_F(BoardVolumes, APieceLeavesPlayOnceWhateverTakesItOut) {
          "bomb"},
         {"a piece falling into two overlapping shredders",
          json::array({overlapping, mover("faller", "Checker_black", {20, -1.5f, 0}, {0, -2, 0})}), nullptr},
+        // Its own blast throws the bomb up into the shredder above it before it vanishes.
         {"a bomb shredded after it went off, before it vanished",
-         json::array({floatingPiece("bomb", "templates/checker_bomb.json", {30, -1.05f, 0}, {0, -2, 0})}), "bomb"},
+         json::array({floatingPiece("bomb", "templates/checker_bomb.json", {30, -1.05f, 0}, {0, 0, 0}), above}),
+         "bomb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
