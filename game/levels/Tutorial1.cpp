@@ -77,3 +77,7 @@ void Tutorial1::CloseLevel2Tuturial() {
     if (js_Click* click = js_Click::instance.get())
         if (click->MildRepeatingExplosion) click->MildRepeatingExplosion->setActive(true);
 }
+
+void Tutorial1::HideOutOfBombs() {
+    if (Tutorial1* t = instance.get()) show(t->OutOfBombs, false);
+}

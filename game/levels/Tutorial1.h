@@ -22,6 +22,8 @@ public:
     void CloseSecondTutorial();
     void CloseThirdTutorial();
     void CloseLevel2Tuturial();
+    // The out-of-bombs panel of scene 0 explains a defeat to come: a level that is won closes it.
+    static void HideOutOfBombs();
 
     // Decides the flag when the level is created, before any blast controller starts.
     void onCreate() override;

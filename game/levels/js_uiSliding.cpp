@@ -1,10 +1,12 @@
 // Level selector strip and saved progress.
 #include "game/levels/js_uiSliding.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/display/ScreenOrientationMy.h"
 #include "game/localisation/TextResolver.h"
+#include "game/ui/js_UiRestart.h"
 #include "game/ui/js_colorPalette.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -141,7 +143,10 @@ void js_uiSliding::DrawLevelControlButton(pf::Gui& gui) {
     const glm::vec2 size = ButtonSize(landscape, W, H);
     bttnH = size.x;
     bttnW = size.y;
-    if (gui.button(SlotRect(landscape ? 8.5f : 7.25f, landscape, W, H), "?")) LRL();
+    pf::Rect random = SlotRect(landscape ? 8.5f : 7.25f, landscape, W, H);
+    // On a short landscape screen slot 8.5 reaches into the restart button below it.
+    if (landscape) random.y = std::min(random.y, js_UiRestart::ButtonRect(true, W, H).y - 0.01f * H - random.h);
+    if (gui.button(random, "?")) LRL();
     if (gui.button(SlotRect(landscape ? 1.0f : 0.0f, landscape, W, H), "<")) sliderIndex = PreviousPage(sliderIndex);
     if (gui.button(SlotRect(landscape ? 7.0f : 6.0f, landscape, W, H), ">"))
         sliderIndex = NextPage(sliderIndex, levelCount);

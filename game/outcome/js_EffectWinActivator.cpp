@@ -1,6 +1,7 @@
 #include "game/outcome/js_EffectWinActivator.h"
 
 #include "game/audio/js_MusicManager.h"
+#include "game/levels/Tutorial1.h"
 #include "game/levels/js_uiSliding.h"
 #include "game/localisation/TextResolver.h"
 #include "game/outcome/Announce.h"
@@ -58,6 +59,8 @@ std::string js_EffectWinActivator::GetNextLevelButtonText() const {
 pf::Routine js_EffectWinActivator::AW() {
     if (!locker) co_return;
     locker = false;
+    // The last shot spent the last bomb before the pieces came to rest: no word of a restart now.
+    Tutorial1::HideOutOfBombs();
     co_await outcome::announce(*this, "MoveToPoint", guiMusicScript.get(), musicManagerScript.get(), winSound,
                                announcement, _textVictory);
     drawWinButton = true;
@@ -68,6 +71,10 @@ void js_EffectWinActivator::onGui(pf::Gui& gui) {
     if (!drawWinButton) return;
     const int W = gui.screenWidth();
     const int H = gui.screenHeight();
+    // Sized from the screen of this pass: after a turn the first frame's width would reach past
+    // the edges of the narrower screen.
+    bttnH = static_cast<float>(H) * 0.125f;
+    bttnW = static_cast<float>(W) * 0.6f;
     const int L = pf::SceneManager::get().activeIndex();
     const int N = pf::SceneManager::get().sceneCount();
     const int P = js_uiSliding::LevelProgress;
@@ -81,5 +88,6 @@ void js_EffectWinActivator::onGui(pf::Gui& gui) {
     } else {
         if (gui.button(rect, text, customGuiStyle)) pf::SceneManager::get().loadScene(P);
     }
-    if (L == N - 1 && P < L) gui.label(rect, "", customGuiStyle);
+    // No label over the button on the last scene: an empty label in the button's style painted
+    // its background over the button's text.
 }

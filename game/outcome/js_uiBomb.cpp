@@ -78,7 +78,8 @@ void js_uiBomb::RedrawBombIcons() {
         case 1: BBI(); setBombText("B"); break;
         case 0:
             setBombText("");
-            if (pf::SceneManager::get().activeIndex() == 0 && Tutorial1::instance)
+            // Not once the level is won: the panel tells of a restart that will not come.
+            if (pf::SceneManager::get().activeIndex() == 0 && Tutorial1::instance && sw_CallWin)
                 if (pf::Object* panel = Tutorial1::instance->OutOfBombs.get()) panel->setActive(true);
             break;
         default: break;  // four or more: the scene's own text stays
@@ -92,17 +93,21 @@ pf::Routine js_uiBomb::BBI() {
     if (!text) co_return;
     pf::tween::punchScale(*text, {0.1f, 0.0f, 0.1f}, 0.5f);
     float blinkDelay = 0.05f;
-    for (int i = 0; i < 2; ++i) {
-        text = bombText.get();
-        auto* renderer = text ? text->get<pf::MeshRenderer>() : nullptr;
-        if (!renderer) co_return;
+    // Only the alpha blinks: the colour is read again at each write, so a colour that the palette
+    // sets meanwhile (its first frame comes after this routine's start) is never written back.
+    auto setAlpha = [this](float a) {
+        pf::Object* o = bombText.get();
+        auto* renderer = o ? o->get<pf::MeshRenderer>() : nullptr;
+        if (!renderer) return false;
         pf::Color c = renderer->material()->color;
-        renderer->material()->setColor({c.r, c.g, c.b, 0.0f});
+        c.a = a;
+        renderer->material()->setColor(c);
+        return true;
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (!setAlpha(0.0f)) co_return;
         co_await pf::waitSeconds(blinkDelay + 0.1f);
-        text = bombText.get();
-        renderer = text ? text->get<pf::MeshRenderer>() : nullptr;
-        if (!renderer) co_return;
-        renderer->material()->setColor({c.r, c.g, c.b, 1.0f});
+        if (!setAlpha(1.0f)) co_return;
         co_await pf::waitSeconds(0.15f);
     }
 }

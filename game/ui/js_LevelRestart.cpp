@@ -12,20 +12,32 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+
 namespace {
 constexpr pf::Color kGray{0.5f, 0.5f, 0.5f, 1.0f};
 }
 
 glm::vec2 js_LevelRestart::ButtonSize(bool landscape, float W, float H) {
     if (landscape) return {0.09f * H, 0.09f * W};
-    return {0.19f * W, 0.09f * H};
+    // Five buttons share the bottom row ("M", "S", "R", "^" and the restart button): on a tall
+    // screen 0.09 of the height would be wider than a fifth of the row.
+    return {0.19f * W, std::min(0.09f * H, (W - 2.0f * kRowMargin * W - 4.0f * kRowGap * W) / 5.0f)};
+}
+
+pf::Rect js_LevelRestart::RowRect(int slot, float W, float H) {
+    const glm::vec2 size = ButtonSize(false, W, H);
+    const float h = size.x, w = size.y;
+    const float margin = kRowMargin * W;
+    const float step = (W - 2.0f * margin - w) / 4.0f;
+    return {margin + static_cast<float>(slot) * step, H - 1.2f * h, w, h};
 }
 
 pf::Rect js_LevelRestart::ButtonRect(int slot, bool landscape, float W, float H) {
+    if (!landscape) return RowRect(slot, W, H);
     const glm::vec2 size = ButtonSize(landscape, W, H);
     const float h = size.x, w = size.y;
-    if (landscape) return {0.3f * w, H - static_cast<float>(slot + 1) * 1.05f * h, w, h};
-    return {static_cast<float>(slot) * h + 10.0f, H - 1.2f * h, w, h};
+    return {0.3f * w, H - static_cast<float>(slot + 1) * 1.05f * h, w, h};
 }
 
 void js_LevelRestart::onCreate() { instance = this; }
@@ -36,6 +48,10 @@ void js_LevelRestart::onStart() {
     pf::Object* mm = pf::world().find("MusicManager");
     musicManager = mm;
     musicManagerScript = mm ? mm->get<js_MusicManager>() : nullptr;
+    // The flag lives on the persistent music manager, but this scene's pause menu starts closed: a
+    // restart or level change made while the menu was open must not leave the first "^" press
+    // closing a menu that is not there.
+    if (js_MusicManager* m = musicManagerScript.get()) m->paused = false;
 }
 
 void js_LevelRestart::onUpdate() {

@@ -27,6 +27,11 @@ public:
     // Button sizes (bttnH, bttnW) and the rectangles of "M", "S", "R", "^" (slot 0 to 3).
     static glm::vec2 ButtonSize(bool landscape, float W, float H);
     static pf::Rect ButtonRect(int slot, bool landscape, float W, float H);
+    // The portrait row: slots 0 to 3 are this HUD's buttons, slot 4 the restart button; the
+    // slots are spread evenly between the margins, at least a gap apart on any shape.
+    static pf::Rect RowRect(int slot, float W, float H);
+    static constexpr float kRowMargin = 0.02f;  // of the width, at both ends
+    static constexpr float kRowGap = 0.02f;     // of the width, the least space between buttons
 
     void onCreate() override;
     void onStart() override;

@@ -1,10 +1,13 @@
 #include "game/ui/js_PauseMenu.h"
 
+#include <algorithm>
+
 #include "game/display/ScreenOrientationMy.h"
 #include "game/levels/ResetProgress.h"
 #include "game/levels/js_uiSliding.h"
 #include "game/localisation/TextResolver.h"
 #include "game/ui/Credits.h"
+#include "game/ui/js_LevelRestart.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/render/TextMesh.h"
@@ -60,7 +63,11 @@ js_PauseMenu::Layout js_PauseMenu::LayoutFor(bool landscape, int W, int H) {
                 {10.0f, 10.0f, w / 4.5f, h}};
     }
     const float h = 0.125f * w;
-    return {{0.0f, fh - 2.8f * h, w, h}, {0.0f, 0.0f, w, h}};
+    // Above the HUD row, which stays drawn under the open menu: at 2.8 heights up the button's
+    // lower edge would run into the row's buttons.
+    const float rowTop = js_LevelRestart::RowRect(0, w, fh).y;
+    const float y = std::min(fh - 2.8f * h, rowTop - js_LevelRestart::kRowGap * w - h);
+    return {{0.0f, y, w, h}, {0.0f, 0.0f, w, h}};
 }
 
 void js_PauseMenu::onGui(pf::Gui& gui) {

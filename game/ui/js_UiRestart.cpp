@@ -3,20 +3,21 @@
 
 #include "game/display/ScreenOrientationMy.h"
 #include "game/ui/Exit.h"
+#include "game/ui/js_LevelRestart.h"
 #include "platform/core/Scene.h"
 #include "platform/display/Display.h"
 #include "platform/input/Input.h"
 
 glm::vec2 js_UiRestart::ButtonSize(bool landscape, float W, float H) {
     if (landscape) return {0.125f * H, 0.12f * W};
-    return {0.19f * W, 0.09f * H};
+    return js_LevelRestart::ButtonSize(false, W, H);
 }
 
 pf::Rect js_UiRestart::ButtonRect(bool landscape, float W, float H) {
+    if (!landscape) return js_LevelRestart::RowRect(4, W, H);  // the last slot of the HUD row
     const glm::vec2 size = ButtonSize(landscape, W, H);
     const float h = size.x, w = size.y;
-    if (landscape) return {W - 1.2f * w, H - 1.05f * h, w, h};
-    return {W - (h + 10.0f), H - 1.2f * h, w, h};
+    return {W - 1.2f * w, H - 1.05f * h, w, h};
 }
 
 void js_UiRestart::onStart() {

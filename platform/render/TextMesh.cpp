@@ -1,6 +1,9 @@
 #include "platform/render/TextMesh.h"
 
 #include "platform/core/Object.h"
+#include "platform/render/Camera.h"
+
+#include <algorithm>
 
 namespace pf {
 
@@ -75,5 +78,26 @@ Material* TextMesh::ownMaterial() {
 }
 
 void TextMesh::onActivation(bool) {}
+
+bool textScreenBox(TextMesh& text, const Camera& camera, const glm::mat4& world, glm::vec2 screen, glm::vec4& box,
+                   glm::vec2& anchor) {
+    const TextLayout& l = text.layout();
+    if (l.quads.empty()) return false;
+    auto toScreen = [&](glm::vec2 local, glm::vec2& out) {
+        const glm::vec3 v = camera.worldToViewportPoint(glm::vec3(world * glm::vec4(local, 0.0f, 1.0f)));
+        out = {v.x * screen.x, (1.0f - v.y) * screen.y};
+        return v.z > 0.0f;
+    };
+    glm::vec2 lo{1e30f}, hi{-1e30f};
+    for (const glm::vec2 corner : {l.min, l.max, glm::vec2{l.min.x, l.max.y}, glm::vec2{l.max.x, l.min.y}}) {
+        glm::vec2 p;
+        if (!toScreen(corner, p)) return false;
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    if (!toScreen({0.0f, 0.0f}, anchor)) return false;
+    box = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    return true;
+}
 
 }  // namespace pf

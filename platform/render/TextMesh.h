@@ -53,3 +53,16 @@ private:
 };
 
 }  // namespace pf
+
+namespace pf {
+
+class Camera;
+
+// Where a text block lands on the screen when its object is placed by `world`: the box around the
+// projected corners of the layout, as (x, y, width, height) in pixels from the top-left of a
+// screen of `screen` pixels, and the projected anchor point. False when the text is empty or a
+// corner lies behind the camera.
+bool textScreenBox(TextMesh& text, const Camera& camera, const glm::mat4& world, glm::vec2 screen, glm::vec4& box,
+                   glm::vec2& anchor);
+
+}  // namespace pf

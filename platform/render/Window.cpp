@@ -16,6 +16,7 @@
 #include "platform/render/Assets.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlDraw.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
@@ -140,8 +141,21 @@ void pumpEvents() {
 }
 
 void textOf(const Object& o, nlohmann::json& out) {
-    if (auto* t = o.get<TextMesh>()) out["text"] = t->text;
-    else if (auto* s = o.get<ScreenText>()) out["text"] = s->text;
+    if (auto* t = o.get<TextMesh>()) {
+        out["text"] = t->text;
+        // Where the text is drawn this frame, for layout checks (pixels from the top-left).
+        glm::vec4 box;
+        glm::vec2 anchor;
+        if (Camera* cam = Camera::main(); cam && o.activeInHierarchy() &&
+            textScreenBox(*t, *cam, o.transform().worldMatrix(),
+                          {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, box, anchor))
+            out["screenRect"] = {box.x, box.y, box.z, box.w};
+    } else if (auto* s = o.get<ScreenText>()) {
+        out["text"] = s->text;
+    }
+    // The colour it is drawn in this frame (own copy or shared material), for colour checks.
+    if (auto* r = o.get<MeshRenderer>())
+        if (Material* m = r->drawMaterial()) out["drawColor"] = Codec<Color>::write(m->color);
 }
 
 // Draws the world into the window's back buffer, or into the off-screen framebuffer.

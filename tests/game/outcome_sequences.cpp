@@ -52,7 +52,6 @@ struct WinCase {
     const char* name;
     int scene, progress;
     std::vector<int> destinations;  // the scene loaded by the button is one of these
-    bool emptyLabel;                // the empty label over the button
 };
 
 class VictoryButton : public Sequences, public ::testing::WithParamInterface<WinCase> {};
@@ -67,9 +66,8 @@ TEST_P(VictoryButton, LeadsOn) {
     ASSERT_NE(button, nullptr);
     // (W div 2) − 0.5 × 0.6 W, (H div 2) + 0.125 H on 1280 × 720.
     EXPECT_EQ(button->rect, (Rect{256, 450, 768, 90}));
-    bool label = false;
-    for (const auto& w : gui().widgets()) label |= w.kind == "label" && w.text.empty() && w.rect == button->rect;
-    EXPECT_EQ(label, c.emptyLabel);
+    // Nothing is drawn over the button: an empty label in its style would hide its text.
+    for (const auto& w : gui().widgets()) EXPECT_FALSE(w.kind == "label" && w.rect == button->rect) << c.name;
 
     click("LEVEL CLEARED!");
     frames(50);  // the random-level sequence takes 0.6 s
@@ -80,11 +78,11 @@ TEST_P(VictoryButton, LeadsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VictoryButton,
-    ::testing::Values(WinCase{"at_progress_next_scene", 0, 0, {1}, false},
-                      WinCase{"cleared_level_next_scene", 0, 2, {1}, false},
-                      WinCase{"ahead_of_progress_goes_to_progress", 1, 0, {0}, false},
-                      WinCase{"last_scene_random_cleared_level", 2, 2, {0, 1}, false},
-                      WinCase{"last_scene_ahead_of_progress", 2, 0, {0}, true}),
+    ::testing::Values(WinCase{"at_progress_next_scene", 0, 0, {1}},
+                      WinCase{"cleared_level_next_scene", 0, 2, {1}},
+                      WinCase{"ahead_of_progress_goes_to_progress", 1, 0, {0}},
+                      WinCase{"last_scene_random_cleared_level", 2, 2, {0, 1}},
+                      WinCase{"last_scene_ahead_of_progress", 2, 0, {0}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Sequences, VictoryAnnouncesOnceSwitchesTheHudOffAndAlternatesTheButtonText) {

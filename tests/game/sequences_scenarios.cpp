@@ -95,7 +95,6 @@ struct Destination {
     int scene;
     const char* script;
     int loaded;  // the scene the button leads to
-    bool emptyLabel;
 };
 
 class VictoryScenario : public ::testing::TestWithParam<Destination> {};
@@ -114,9 +113,10 @@ TEST_P(VictoryScenario, ButtonLeadsOn) {
     ASSERT_TRUE(shown) << "no victory in " << c.script;
     const json at = s.dump(*shown);
     expectRect(widget(at, "LEVEL CLEARED!"), {256, 450, 768, 90}, "victory button");
-    bool label = false;
-    for (auto& w : at["gui"]) label |= w["kind"] == "label" && w["text"] == "" && w["rect"] == field(widget(at, "LEVEL CLEARED!"), "rect");
-    EXPECT_EQ(label, c.emptyLabel);
+    // Nothing is drawn over the button (the last scene ahead of the progress drew an empty label
+    // in the button's style, which hid its text).
+    for (auto& w : at["gui"])
+        EXPECT_FALSE(w["kind"] == "label" && w["rect"] == field(widget(at, "LEVEL CLEARED!"), "rect")) << c.name;
     // "LEVEL CLEARED!" for 1.5 s after it shows, then "NEXT LEVEL" for 2 s.
     const int sound = soundFrame(at, "sounds/victory.wav");
     ASSERT_GT(sound, 0);
@@ -144,11 +144,11 @@ TEST_P(VictoryScenario, ButtonLeadsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shipped, VictoryScenario,
-    ::testing::Values(Destination{"next_scene", 0, "level01_win.jsonl", 1, false},
+    ::testing::Values(Destination{"next_scene", 0, "level01_win.jsonl", 1},
                       // Cleared one ahead of the progress (0): the button goes back to the progress.
-                      Destination{"progress_level", 1, "level02_win.jsonl", 0, false},
+                      Destination{"progress_level", 1, "level02_win.jsonl", 0},
                       // The last scene: a random cleared level; none is cleared yet, so scene 0.
-                      Destination{"last_scene_random", 8, "level09_win.jsonl", 0, true}),
+                      Destination{"last_scene_random", 8, "level09_win.jsonl", 0}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(DefeatScenario, ReloadsOnce125SecondsAfterTheDefeat) {

@@ -160,7 +160,7 @@ TEST_F(Hud, PauseButtonOverTheBackdropClosesTheMenu) {
     }
 }
 
-TEST_F(Hud, RestartReloadsEvenWhilePausedAndThePauseFlagSurvives) {
+TEST_F(Hud, RestartWhilePausedReloadsIntoALevelThatIsNotPaused) {
     pf::content::setRoots({pf::test::fixture("menus"), pf::test::fixture(""), std::string(PF_SOURCE_DIR) + "/content"});
     pf::SceneManager::get().setBuildList({"scenes/s0.json", "scenes/s1.json"});
     ASSERT_TRUE(pf::SceneManager::get().loadNow(1).ok());
@@ -170,6 +170,11 @@ TEST_F(Hud, RestartReloadsEvenWhilePausedAndThePauseFlagSurvives) {
     pf::gui().scriptClick("e");
     frames(3);
     EXPECT_EQ(pf::SceneManager::get().activeIndex(), 1);
+    // The flag survives on the persistent manager, but the new scene's menu starts closed: the
+    // flag says so, and the first "^" opens the menu instead of closing a closed one.
+    EXPECT_FALSE(js_MusicManager::GetInstance()->paused);
+    pf::gui().scriptClick("^");
+    frames(3);
     EXPECT_TRUE(js_MusicManager::GetInstance()->paused);
 }
 

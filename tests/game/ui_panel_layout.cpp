@@ -12,6 +12,7 @@
 #include "game/ui/js_panelBox.h"
 #include "platform/gui/GuiFit.h"
 #include "support/TestWorld.h"
+#include "support/GameRuns.h"
 #include "support/GuiFont.h"
 
 namespace pf::test {
@@ -20,23 +21,6 @@ namespace {
 using nlohmann::json;
 
 const char* const kSizes[] = {"1280x720", "720x1280", "1920x1080", "1080x2340"};
-
-std::vector<std::string> languages() {
-    std::vector<std::string> out;
-    for (auto& e : std::filesystem::directory_iterator(std::string(PF_SOURCE_DIR) + "/content/text"))
-        if (e.path().extension() == ".txt") out.push_back(e.path().stem().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// The dictionary of a language ("English line=translation"); English maps nothing.
-std::map<std::string, std::string> dictionary(const std::string& language) {
-    std::map<std::string, std::string> out;
-    std::ifstream in(std::string(PF_SOURCE_DIR) + "/content/text/" + language + ".txt");
-    for (std::string line; std::getline(in, line);)
-        if (auto eq = line.find('='); eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-    return out;
-}
 
 Rect rectOf(const json& w) {
     return {w["rect"][0].get<float>(), w["rect"][1].get<float>(), w["rect"][2].get<float>(), w["rect"][3].get<float>()};
@@ -138,7 +122,7 @@ struct Case {
 std::string caseName(const ::testing::TestParamInfo<Case>& i) { return i.param.language + "_" + i.param.size; }
 std::vector<Case> cases() {
     std::vector<Case> out;
-    for (auto& l : languages())
+    for (auto& l : shippedLanguages())
         for (const char* s : kSizes) out.push_back({l, s});
     return out;
 }
@@ -156,26 +140,8 @@ protected:
     // Plays the script in a fresh data folder and returns the dumps of the frames asked for.
     std::map<int, json> play(const json& stored, std::vector<std::string> lines, std::vector<int> dumpAt, int frames,
                              std::vector<std::string> extra = {}) {
-        const std::string dir = tempDir();
-        std::filesystem::create_directories(dir + "/data");
-        if (!stored.is_null()) writeFile(dir + "/data/settings.json", stored.dump());
-        for (int f : dumpAt)
-            lines.push_back(json({{"frame", f}, {"dump", dir + "/d" + std::to_string(f) + ".json"}}).dump());
-        std::string text;
-        for (auto& l : lines) text += l + "\n";
-        writeFile(dir + "/script.jsonl", text);
-        std::vector<std::string> args = {"--headless", "--data-dir", dir + "/data", "--input", dir + "/script.jsonl",
-                                         "--frames", std::to_string(frames), "--size", GetParam().size,
-                                         "--language", GetParam().language};
-        args.insert(args.end(), extra.begin(), extra.end());
-        RunResult r = runGame(args, false);
-        EXPECT_EQ(r.status, 0) << r.output;
-        std::map<int, json> out;
-        for (int f : dumpAt) {
-            const std::string p = dir + "/d" + std::to_string(f) + ".json";
-            if (std::filesystem::exists(p)) out[f] = json::parse(readFile(p), nullptr, false);
-        }
-        return out;
+        extra.insert(extra.end(), {"--size", GetParam().size, "--language", GetParam().language});
+        return playDumps(stored, std::move(lines), dumpAt, frames, extra);
     }
 
     // Checks every shown panel of a dump; returns how many were shown.
@@ -206,7 +172,7 @@ protected:
         return panels.size();
     }
 
-    void SetUp() override { dict_ = dictionary(GetParam().language); }
+    void SetUp() override { dict_ = shippedDictionary(GetParam().language); }
     std::map<std::string, std::string> dict_;
 };
 
@@ -243,13 +209,7 @@ TEST_P(PanelLayout, DialogPanels) {
 
 TEST_P(PanelLayout, NoPanelCoversTheVictoryButton) {
     // The second and last shot of the first level wins while the out-of-bombs panel is up.
-    std::vector<std::string> lines;
-    const std::string script = readFile(std::string(PF_SOURCE_DIR) + "/tests/levels/level01_win.jsonl");
-    for (std::size_t at = 0, end; at < script.size(); at = end + 1) {
-        end = script.find('\n', at);
-        if (end == std::string::npos) end = script.size();
-        if (end > at) lines.push_back(script.substr(at, end - at));
-    }
+    const auto lines = scriptLines(std::string(PF_SOURCE_DIR) + "/tests/levels/level01_win.jsonl");
     std::vector<int> at;
     for (int f = 300; f < 700; f += 10) at.push_back(f);
     auto d = play(kSeen, lines, at, 700);

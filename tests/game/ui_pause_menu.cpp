@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"landscape_1280x720", true, 1280, 720, {320, 633.6f, 640, 57.6f}, {10, 10, 284.44f, 57.6f}},
         // 1281 div 2 = 640 and 1281 div 4 = 320: the odd pixel is dropped, not halved.
         LayoutCase{"landscape_1281x720", true, 1281, 720, {320, 633.6f, 640, 57.6f}, {10, 10, 284.67f, 57.6f}},
-        LayoutCase{"portrait_720x1280", false, 720, 1280, {0, 1028, 720, 90}, {0, 0, 720, 90}}),
+        // Raised from 1280 - 2.8 x 90 = 1028 to a gap of 14.4 above the HUD row, whose top is 1115.84.
+        LayoutCase{"portrait_720x1280", false, 720, 1280, {0, 1011.44f, 720, 90}, {0, 0, 720, 90}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 const char* kMenu = R"({"objects": [

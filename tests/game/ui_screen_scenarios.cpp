@@ -1,0 +1,133 @@
+// Screens through the game binary with the shipped levels: the bomb icons keep the palette's
+// colour through their blink, a level starts unpaused after a restart from the open pause menu,
+// the out-of-bombs panel stays shut once the level is won, and the victory button follows a turn
+// of the screen.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/GameRuns.h"
+#include "support/TestWorld.h"
+
+namespace pf::test {
+namespace {
+
+using nlohmann::json;
+
+const json kSeen = {{"T1", " "}, {"T2", " "}};
+
+const json* object(const json& dump, const std::string& path) {
+    for (auto& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+const json* component(const json& dump, const std::string& path, const std::string& type) {
+    if (const json* o = object(dump, path))
+        for (auto& c : (*o)["components"])
+            if (c["type"] == type) return &c["fields"];
+    return nullptr;
+}
+const json* widget(const json& dump, const std::string& text) {
+    for (auto& w : dump["gui"])
+        if (w["text"] == text) return &w;
+    return nullptr;
+}
+std::string at(int frame, const json& action) {
+    json j = action;
+    j["frame"] = frame;
+    return j.dump();
+}
+std::vector<std::string> levelScript(const std::string& name) {
+    return scriptLines(std::string(PF_SOURCE_DIR) + "/tests/levels/" + name);
+}
+
+// The blink at level start changes the alpha only: the rgb stays the palette's bombs colour in every
+// frame after the palette's first frame, whichever palette the scene drew.
+TEST(ScreenScenario, BombIconsKeepThePaletteColourThroughTheBlink) {
+    std::set<int> palettes;
+    for (int seed = 0; seed < 12 && palettes.size() < 3; ++seed) {
+        std::vector<int> frames;
+        for (int f = 2; f <= 50; f += 2) frames.push_back(f);
+        auto dumps = playDumps(kSeen, {}, frames, 52, {"--scene", "2", "--seed", std::to_string(seed)});
+        ASSERT_EQ(dumps.size(), frames.size());
+        const json* palette = component(dumps[2], "Palette", "js_colorPalette");
+        ASSERT_NE(palette, nullptr);
+        const int index = (*palette)["ActivePaletteIndex"];
+        palettes.insert(index);
+        const json colour = (*palette)["BombsColor"][index];
+        bool blinked = false;
+        for (auto& [f, d] : dumps) {
+            const json* bombs = object(d, "_Varnholt/3DBombs");
+            ASSERT_NE(bombs, nullptr);
+            const json c = (*bombs)["drawColor"];
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(c[i].get<double>(), colour[i].get<double>(), 1e-6)
+                    << "seed " << seed << ", palette " << index << ", frame " << f << ", channel " << i;
+            blinked |= c[3].get<double>() == 0.0;
+        }
+        EXPECT_TRUE(blinked) << "seed " << seed << ": the icons never blinked";
+        EXPECT_EQ((*object(dumps[50], "_Varnholt/3DBombs"))["drawColor"][3], 1.0) << "seed " << seed;
+    }
+    EXPECT_EQ(palettes.size(), 3u);
+}
+
+// Restarting, or changing the level, while the pause menu is open: the new scene starts with the
+// menu shut and the flag clear, and the first "^" opens the menu.
+TEST(ScreenScenario, ALevelStartsUnpausedAfterLeavingThePauseMenuOpen) {
+    struct Way {
+        const char* what;
+        std::string leave;
+    };
+    for (const Way& way : {Way{"restart", at(40, {{"click", "e"}})}, Way{"level button", at(40, {{"click", "1"}})}}) {
+        auto d = playDumps(kSeen, {at(20, {{"click", "^"}}), way.leave, at(70, {{"click", "^"}})}, {30, 60, 80}, 82,
+                           {"--scene", "2", "--size", "1280x720"});
+        ASSERT_EQ(d.size(), 3u) << way.what;
+        auto paused = [&](int f) { return (*component(d[f], "MusicManager", "js_MusicManager"))["paused"].get<bool>(); };
+        auto menuOpen = [&](int f) {
+            return (*object(d[f], "_Varnholt/PauseMenu/bgQuad"))["activeInHierarchy"].get<bool>();
+        };
+        EXPECT_TRUE(paused(30) && menuOpen(30)) << way.what;
+        EXPECT_FALSE(paused(60)) << way.what << ": the new scene starts paused";
+        EXPECT_FALSE(menuOpen(60)) << way.what;
+        EXPECT_TRUE(paused(80) && menuOpen(80)) << way.what << ": the first \"^\" did not open the menu";
+    }
+}
+
+// Level 1's second shot is its last bomb and wins: the out-of-bombs panel is shut under the
+// victory button. When the last bomb loses, the panel still shows.
+TEST(ScreenScenario, NoOutOfBombsPanelOnceTheLevelIsWon) {
+    std::vector<int> frames;
+    for (int f = 310; f <= 640; f += 10) frames.push_back(f);
+    auto won = playDumps(kSeen, levelScript("level01_win.jsonl"), frames, 642, {"--size", "1280x720"});
+    int victories = 0;
+    for (auto& [f, d] : won) {
+        if (!widget(d, "LEVEL CLEARED!") && !widget(d, "NEXT LEVEL")) continue;
+        ++victories;
+        EXPECT_FALSE((*object(d, "TutorialOutOfBombs"))["activeInHierarchy"].get<bool>()) << "frame " << f;
+    }
+    EXPECT_GT(victories, 0);
+    auto lost = playDumps(kSeen, levelScript("level01_lose.jsonl"), {310}, 312, {"--size", "1280x720"});
+    ASSERT_TRUE(lost.count(310));
+    EXPECT_TRUE((*object(lost[310], "TutorialOutOfBombs"))["activeInHierarchy"].get<bool>());
+}
+
+// The victory button is sized from the screen it is drawn on: after a turn to portrait it spans
+// 0.6 of the narrower width, centred, inside the screen.
+TEST(ScreenScenario, VictoryButtonFollowsATurnOfTheScreen) {
+    auto lines = levelScript("level01_win.jsonl");
+    lines.push_back(at(560, {{"device", "portrait"}}));
+    auto d = playDumps(kSeen, lines, {550, 580}, 582, {"--size", "1280x720"});
+    ASSERT_EQ(d.size(), 2u);
+    for (auto [f, W, H] : {std::tuple{550, 1280.0, 720.0}, std::tuple{580, 720.0, 1280.0}}) {
+        const json* b = widget(d[f], "LEVEL CLEARED!");
+        if (!b) b = widget(d[f], "NEXT LEVEL");
+        ASSERT_NE(b, nullptr) << "frame " << f;
+        const json& r = (*b)["rect"];
+        EXPECT_NEAR(r[0].get<double>(), W / 2 - 0.3 * W, 1e-3) << "frame " << f;
+        EXPECT_NEAR(r[2].get<double>(), 0.6 * W, 1e-3) << "frame " << f;
+        EXPECT_NEAR(r[3].get<double>(), 0.125 * H, 1e-3) << "frame " << f;
+    }
+}
+
+}  // namespace
+}  // namespace pf::test
