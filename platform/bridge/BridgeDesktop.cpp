@@ -1,15 +1,11 @@
-// The desktop has no Java VM: every class is missing unless the stand-in table declares it, and
-// using a missing class or object is logged so that a caller that skipped its check shows up.
-#include <algorithm>
+// The desktop has no Java VM: every class is missing unless the stand-in table declares it.
 #include <map>
 #include <set>
 
 #include "platform/bridge/Bridge.h"
 #include "platform/bridge/DesktopVm.h"
-#include "platform/core/Engine.h"
-#include "platform/log/Log.h"
 
-namespace pf::bridge {
+namespace pf::bridge::desktop {
 namespace {
 
 struct StandInClass {
@@ -18,98 +14,66 @@ struct StandInClass {
     std::set<std::string> methods;
 };
 
-struct StandIn {
-    std::map<std::string, StandInClass> classes;  // by dotted name
-    std::vector<desktop::StaticCall> calls;
-    std::uint64_t nextId = 1;
-} S;
-
-std::string dotted(std::string name) {
-    std::replace(name.begin(), name.end(), '/', '.');
-    return name;
-}
-
-StandInClass* lookup(const JavaClass& cls) {
-    if (!cls) return nullptr;
-    auto it = S.classes.find(dotted(cls.name));
-    return it != S.classes.end() && it->second.id == cls.id ? &it->second : nullptr;
-}
-
-class BridgeSystem : public System {
+class StandIn : public Backend {
 public:
-    const char* name() const override { return "bridge"; }
-    void reset() override { desktop::clear(); }
-};
-PF_SYSTEM(BridgeSystem, 95);
+    std::map<std::string, StandInClass> classes;  // by dotted name
+    std::vector<StaticCall> calls;
+    std::uint64_t nextId = 1;
 
-}  // namespace
-
-JavaClass findClass(const std::string& name) {
-    auto it = S.classes.find(dotted(name));
-    return JavaClass{it == S.classes.end() ? 0 : it->second.id, name};
-}
-
-JavaObject getStaticObjectField(const JavaClass& cls, const std::string& field, const std::string& type) {
-    if (!cls) {
-        log::error("bridge: static field " + field + " (" + type + ") of a missing class" +
-                   (cls.name.empty() ? std::string() : " " + cls.name));
-        return {};
+    StandInClass* lookup(const JavaClass& cls) {
+        auto it = classes.find(dotted(cls.name));
+        return it != classes.end() && it->second.id == cls.id ? &it->second : nullptr;
     }
-    if (StandInClass* c = lookup(cls)) {
+
+    JavaClass findClass(const std::string& name) override {
+        auto it = classes.find(name);
+        return JavaClass{it == classes.end() ? 0 : it->second.id, name};
+    }
+    Result<JavaObject> staticObjectField(const JavaClass& cls, const std::string& field, const std::string&) override {
+        StandInClass* c = lookup(cls);
+        if (!c) return Error{"no Java VM to read " + cls.name + "." + field};
         // A field that is absent or null is an answer: the caller decides what it means.
         auto f = c->objects.find(field);
         return f == c->objects.end() ? JavaObject{} : f->second;
     }
-    log::error("bridge: no Java VM to read " + cls.name + "." + field);
-    return {};
+    Status callStatic(const JavaClass& cls, const std::string& method, const std::vector<JavaObject>& args) override {
+        StandInClass* c = lookup(cls);
+        if (!c) return Error{"no Java VM to call " + cls.name + "." + method};
+        if (!c->methods.contains(method)) return Error{cls.name + " has no static method " + method};
+        calls.push_back({dotted(cls.name), method, args});
+        return {};
+    }
+    void reset() override { *this = StandIn{}; }
+};
+
+StandIn& table() {
+    static StandIn s;
+    return s;
 }
 
-void callStaticMethod(const JavaClass& cls, const std::string& method, const std::vector<JavaObject>& args) {
-    if (!cls) {
-        log::error("bridge: static method " + method + " of a missing class" +
-                   (cls.name.empty() ? std::string() : " " + cls.name));
-        return;
-    }
-    for (const auto& a : args) {
-        if (!a) {
-            log::error("bridge: " + cls.name + "." + method + " called with a missing object");
-            return;
-        }
-    }
-    if (StandInClass* c = lookup(cls)) {
-        if (!c->methods.contains(method)) {
-            log::error("bridge: " + cls.name + " has no static method " + method);
-            return;
-        }
-        S.calls.push_back({dotted(cls.name), method, args});
-        return;
-    }
-    log::error("bridge: no Java VM to call " + cls.name + "." + method);
-}
+}  // namespace
 
-namespace desktop {
+Backend& standIn() { return table(); }
 
 void defineClass(const std::string& name) {
-    auto& c = S.classes[dotted(name)];
-    if (c.id == 0) c.id = S.nextId++;
+    auto& c = table().classes[dotted(name)];
+    if (c.id == 0) c.id = table().nextId++;
 }
 
 JavaObject defineStaticObject(const std::string& cls, const std::string& field) {
     defineClass(cls);
-    auto& c = S.classes[dotted(cls)];
-    auto& obj = c.objects[field];
-    if (!obj) obj = JavaObject{S.nextId++};
+    auto& obj = table().classes[dotted(cls)].objects[field];
+    if (!obj) obj = JavaObject{table().nextId++};
     return obj;
 }
 
 void defineStaticMethod(const std::string& cls, const std::string& method) {
     defineClass(cls);
-    S.classes[dotted(cls)].methods.insert(method);
+    table().classes[dotted(cls)].methods.insert(method);
 }
 
-const std::vector<StaticCall>& calls() { return S.calls; }
+const std::vector<StaticCall>& calls() { return table().calls; }
 
-void clear() { S = StandIn{}; }
+void clear() { table().reset(); }
 
-}  // namespace desktop
-}  // namespace pf::bridge
+}  // namespace pf::bridge::desktop

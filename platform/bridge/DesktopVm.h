@@ -26,4 +26,7 @@ const std::vector<StaticCall>& calls();
 
 void clear();
 
+// The stand-in as a bridge backend: what the bridge uses while no other is set.
+Backend& standIn();
+
 }  // namespace pf::bridge::desktop
