@@ -8,6 +8,8 @@
 #include <map>
 #include <thread>
 
+#include "app/InstallPaths.h"
+#include "app/Usage.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
@@ -19,12 +21,6 @@
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
 
-#ifndef PF_DEFAULT_CONTENT
-#define PF_DEFAULT_CONTENT "content"
-#endif
-#ifndef PF_DEFAULT_ASSETS
-#define PF_DEFAULT_ASSETS ""
-#endif
 #ifndef PF_VERSION
 #define PF_VERSION "1.26"
 #endif
@@ -128,9 +124,11 @@ void registerCoreActions() {
 
 int run(const std::vector<std::string>& argsIn) {
     CLI::App cli{"Piecefall: a physics puzzle with black and white pieces and a few bombs", "piecefall"};
+    cli.formatter(usageFormatter());
+    const ContentPaths defaults = defaultContentPaths();
     bool headless = false;
     bool version = false;
-    std::string dataDir, contentDir = PF_DEFAULT_CONTENT, input, dump, screenshot, size = "1280x720", language,
+    std::string dataDir, contentDir = defaults.content, input, dump, screenshot, size = "1280x720", language,
                          record;
     int scene = -1;
     long long frames = -1;
@@ -206,7 +204,7 @@ int run(const std::vector<std::string>& argsIn) {
     EngineConfig cfg;
     cfg.headless = headless;
     cfg.contentDir = contentDir;
-    cfg.assetsDir = PF_DEFAULT_ASSETS;
+    cfg.assetsDir = defaults.assets;
     cfg.width = width;
     cfg.height = height;
     cfg.seed = seed;
