@@ -19,6 +19,7 @@
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/ScreenImage.h"
 #include "platform/render/ScreenText.h"
+#include "platform/render/Shaders.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextMesh.h"
 
@@ -28,154 +29,6 @@ glm::mat4 renderMatrix(const Object& obj) __attribute__((weak));
 
 namespace pf::render::gl {
 namespace {
-
-// Shaders stay within GLSL ES 3.00 so a GLES back end only swaps the version line.
-
-// Shared by both mesh programs, so one-at-a-time and instanced drawing light a surface alike.
-const char* kShadingLib = R"(
-// Lines centred on the integer x and z, antialiased by their screen footprint aa.
-float gridLine(vec2 xz, vec2 aa, float width) {
-    vec2 d = abs(fract(xz + 0.5) - 0.5);
-    vec2 l = 1.0 - smoothstep(vec2(width * 0.5), vec2(width * 0.5) + aa, d);
-    return max(l.x, l.y);
-}
-// Ambient and diffuse light with a white highlight.
-vec3 shade(vec3 albedo, vec3 n, vec3 toLight, vec3 toEye) {
-    float diff = max(dot(n, toLight), 0.0);
-    vec3 h = normalize(toLight + toEye);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.35;
-    return albedo * (0.42 + 0.68 * diff) + vec3(spec);
-}
-)";
-
-const char* kMeshVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUv = aUv;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform sampler2D uTex;
-uniform int uUseTex;
-uniform int uMode;  // 0 lit, 1 unlit, 2 text, 3 grid
-uniform vec3 uLightDir;
-uniform vec3 uEye;
-uniform vec4 uGridColor;
-uniform float uGridWidth;
-out vec4 fragColor;
-void main() {
-    vec4 base = uColor;
-    if (uUseTex == 1) base *= texture(uTex, vUv);
-    if (uMode == 1 || uMode == 2) { fragColor = base; return; }
-    vec3 n = normalize(vNormal);
-    if (uMode == 3 && n.y > 0.5) {
-        vec2 aa = max(fwidth(vWorld.xz), vec2(1e-4));
-        base.rgb = mix(base.rgb, uGridColor.rgb, gridLine(vWorld.xz, aa, uGridWidth) * uGridColor.a);
-    }
-    fragColor = vec4(shade(base.rgb, n, -normalize(uLightDir), normalize(uEye - vWorld)), base.a);
-}
-)";
-
-// Billboards and screen quads: position, uv, colour per vertex.
-const char* kQuadVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* kQuadFs = R"(
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() { fragColor = vColor * texture(uTex, vUv); }
-)";
-
-// Instanced meshes: the model matrix, normal matrix and colour come per instance, so renderers
-// that share a mesh, shader and texture go out in one draw. One program per shading variant
-// (defines below) keeps the fragment work to what the surface needs; llvmpipe pays for every
-// instruction on every pixel.
-const char* kInstVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec3 iNormal0;
-layout(location = 8) in vec3 iNormal1;
-layout(location = 9) in vec3 iNormal2;
-layout(location = 10) in vec4 iColor;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vUv = aUv;
-    vColor = iColor;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kInstFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform vec3 uToLight;
-uniform vec3 uEye;
-uniform vec4 uGridColor;
-uniform float uGridWidth;
-out vec4 fragColor;
-void main() {
-    vec4 base = vColor;
-#ifdef TEXTURED
-    base *= texture(uTex, vUv);
-#endif
-#ifdef UNLIT
-    fragColor = base;
-#else
-    vec3 n = normalize(vNormal);
-#ifdef GRID
-    // The footprint is taken outside the branch: derivatives need every pixel of the quad.
-    vec2 aa = max(fwidth(vWorld.xz), vec2(1e-4));
-    if (n.y > 0.5) base.rgb = mix(base.rgb, uGridColor.rgb, gridLine(vWorld.xz, aa, uGridWidth) * uGridColor.a);
-#endif
-    fragColor = vec4(shade(base.rgb, n, uToLight, normalize(uEye - vWorld)), base.a);
-#endif
-}
-)";
 
 struct MeshProgram {
     GLuint id = 0;
@@ -192,11 +45,9 @@ struct QuadVertex {
     glm::vec4 color;
 };
 
-// Shading variants of the instanced program.
+// Shading variants of the instanced program, in the order of shaders::kInstancedVariants.
 enum Variant { kLit, kLitTex, kUnlit, kUnlitTex, kGrid, kGridTex, kVariants };
-const char* const kVariantDefines[kVariants] = {
-    "", "#define TEXTURED\n", "#define UNLIT\n", "#define UNLIT\n#define TEXTURED\n", "#define GRID\n",
-    "#define GRID\n#define TEXTURED\n"};
+static_assert(kVariants == shaders::kInstancedVariantCount);
 
 struct InstProgram {
     GLuint id = 0;
@@ -241,8 +92,7 @@ const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
 
 glm::mat3 normalMatrix(const glm::mat4& model) { return glm::transpose(glm::inverse(glm::mat3(model))); }
 
-GLuint compile(GLenum type, const char* body, const char* defines = "", const char* lib = "") {
-    const std::string src = std::string("#version 330 core\n") + defines + lib + body;
+GLuint compile(GLenum type, const std::string& src) {
     const char* p = src.c_str();
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &p, nullptr);
@@ -257,9 +107,12 @@ GLuint compile(GLenum type, const char* body, const char* defines = "", const ch
     return s;
 }
 
-GLuint link(const char* vs, const char* fs, const char* defines = "") {
+GLuint link(const shaders::Source& source) {
+    using shaders::Profile;
+    using shaders::Stage;
     GLuint p = glCreateProgram();
-    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs, defines, kShadingLib);
+    GLuint v = compile(GL_VERTEX_SHADER, shaders::forProfile(Profile::Desktop, Stage::Vertex, source.vertex));
+    GLuint f = compile(GL_FRAGMENT_SHADER, shaders::forProfile(Profile::Desktop, Stage::Fragment, source.fragment));
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
@@ -270,7 +123,7 @@ GLuint link(const char* vs, const char* fs, const char* defines = "") {
     if (!ok) {
         char buf[2048];
         glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        log::error(std::string("render: shader program did not link: ") + buf);
+        log::error("render: shader program " + source.name + " did not link: " + buf);
         return 0;
     }
     return p;
@@ -635,12 +488,12 @@ void setInstancing(bool on) { gInstancing = on; }
 bool instancing() { return gInstancing; }
 
 bool initResources() {
-    S.mesh.id = link(kMeshVs, kMeshFs);
-    S.quad.id = link(kQuadVs, kQuadFs);
+    S.mesh.id = link(shaders::mesh());
+    S.quad.id = link(shaders::quad());
     if (!S.mesh.id || !S.quad.id) return false;
     for (int v = 0; v < kVariants; ++v) {
         InstProgram& p = S.inst[v];
-        p.id = link(kInstVs, kInstFs, kVariantDefines[v]);
+        p.id = link(shaders::instanced(v));
         if (!p.id) return false;
         p.viewProj = glGetUniformLocation(p.id, "uViewProj");
         p.tex = glGetUniformLocation(p.id, "uTex");
