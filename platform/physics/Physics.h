@@ -43,6 +43,16 @@ bool raycast(const Ray& ray, RaycastHit& out, float maxDistance = kInfinity, int
 // (the order in which colliders joined the world).
 std::vector<Collider*> overlapSphere(const glm::vec3& centre, float radius, int layerMask = kAllLayers);
 
+// Two solid colliders that interpenetrate, at least one of them on a body.
+struct Overlap {
+    Collider* a = nullptr;
+    Collider* b = nullptr;  // a joined the world before b
+    float depth = 0.0f;     // the deepest penetration between them
+};
+// Every such pair deeper than minDepth, as the contact test sees them now (a level's set-up before
+// its first step, say), in join order. Triggers and colliders of one body are left out.
+std::vector<Overlap> overlaps(float minDepth);
+
 // Whether ray casts hit trigger colliders (default true). Content sets it; it lasts for the run.
 void setQueriesHitTriggers(bool on);
 bool queriesHitTriggers();

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Object.h"
@@ -55,7 +57,41 @@ struct Gather : btBroadphaseAabbCallback {
     }
 };
 
+// The deepest contact per pair of solid colliders, keyed by their join order.
+struct DeepestContacts : btCollisionWorld::ContactResultCallback {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Overlap> pairs;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        auto& sys = PhysicsSystem::get();
+        ColliderSlot* s0 = sys.slotOf(w0->getCollisionObject(), index0);
+        ColliderSlot* s1 = sys.slotOf(w1->getCollisionObject(), index1);
+        if (!s0 || !s1 || s0 == s1 || s0->collider->isTrigger || s1->collider->isTrigger) return 0;
+        if (s0->body && s0->body == s1->body) return 0;
+        if (s0->serial > s1->serial) std::swap(s0, s1);
+        const float depth = -static_cast<float>(cp.getDistance());
+        Overlap& o = pairs[{s0->serial, s1->serial}];
+        if (!o.a || depth > o.depth) o = Overlap{s0->collider, s1->collider, depth};
+        return 0;
+    }
+};
+
 }  // namespace
+
+std::vector<Overlap> overlaps(float minDepth) {
+    auto& sys = PhysicsSystem::get();
+    sys.sync();
+    // Bodies placed since the last step still have the bounds they joined with.
+    sys.world().updateAabbs();
+    DeepestContacts found;
+    auto& objects = sys.world().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        if (btRigidBody::upcast(objects[i]) && objects[i]->getUserIndex() == kBodyObject)
+            sys.world().contactTest(objects[i], found);
+    std::vector<Overlap> out;
+    for (auto& [key, o] : found.pairs)
+        if (o.depth > minDepth) out.push_back(o);
+    return out;
+}
 
 void sync() { PhysicsSystem::get().sync(); }
 long long stepCount() { return PhysicsSystem::get().steps; }

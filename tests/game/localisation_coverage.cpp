@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "game/localisation/TextKeys.h"
 #include "game/localisation/TextResolver.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
@@ -24,61 +25,16 @@ std::map<std::string, std::string> dictionary(const std::string& language) {
     return TextResolver::ParseDictionary(pf::test::readFile(kContent + "/text/" + language + ".txt"));
 }
 
-void addLines(std::set<std::string>& out, const std::string& text) {
-    for (auto& line : TextResolver::SplitLines(text))
-        if (!line.empty()) out.insert(line);
-}
-
-// Texts that stay as written: digits, placeholders filled in by code, single glyph captions.
-bool translatable(const std::string& line) {
-    if (line.find('<') != std::string::npos) return false;
-    int letters = 0;
-    for (unsigned char c : line)
-        if (std::isalpha(c) || c >= 0x80) ++letters;
-    return letters >= 2;
-}
-
-// The labels in the content: 3D texts ("text") and screen texts ("screenText"), except those in
-// the bomb glyph font, and the "text" and "title" fields of components (the panels and their
-// buttons translate those at set-up).
-void collectLabels(const nlohmann::json& j, std::set<std::string>& out) {
-    if (j.is_object()) {
-        if (j.contains("type") && j.contains("fields") && j["fields"].is_object())
-            for (const char* field : {"text", "title"})
-                if (j["fields"].contains(field) && j["fields"][field].is_string())
-                    addLines(out, j["fields"][field].get<std::string>());
-        for (const char* key : {"text", "screenText"}) {
-            if (!j.contains(key) || !j[key].is_object()) continue;
-            const auto& t = j[key];
-            if (t.value("font", std::string()).find("bombfont") != std::string::npos) continue;
-            if (t.contains("text") && t["text"].is_string()) addLines(out, t["text"].get<std::string>());
-        }
-        for (auto& [k, v] : j.items()) collectLabels(v, out);
-    } else if (j.is_array()) {
-        for (auto& v : j) collectLabels(v, out);
-    }
-}
-
 std::set<std::string> gameTexts() {
-    std::set<std::string> texts;
-    // Component strings that go through Translate carry the prefix "_text".
-    for (auto& [name, info] : pf::Registry::get().types()) {
-        if (!info.make) continue;
-        auto comp = info.make();
-        for (auto& f : info.fields)
-            if (f.name.rfind("_text", 0) == 0) {
-                auto v = f.write(*comp);
-                if (v.is_string()) addLines(texts, v.get<std::string>());
-            }
-    }
+    std::set<std::string> out;
+    for (auto& [name, info] : pf::Registry::get().types())
+        for (auto& key : localisation::componentTextKeys(name)) out.insert(key);
     for (auto& e : fs::recursive_directory_iterator(kContent)) {
         if (e.path().extension() != ".json") continue;
         auto doc = nlohmann::json::parse(pf::test::readFile(e.path().string()), nullptr, false);
-        if (!doc.is_discarded()) collectLabels(doc, texts);
+        if (doc.is_discarded()) continue;
+        for (auto& use : localisation::documentTextKeys(doc)) out.insert(use.key);
     }
-    std::set<std::string> out;
-    for (auto& t : texts)
-        if (translatable(t)) out.insert(t);
     return out;
 }
 
