@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "app/InstallPaths.h"
 #include "app/Solver.h"
 #include "game/localisation/TextKeys.h"
 #include "game/localisation/TextResolver.h"
@@ -19,12 +20,6 @@
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
 
-#ifndef PF_DEFAULT_CONTENT
-#define PF_DEFAULT_CONTENT "content"
-#endif
-#ifndef PF_DEFAULT_ASSETS
-#define PF_DEFAULT_ASSETS ""
-#endif
 #ifndef PF_VERSION
 #define PF_VERSION "1.26"
 #endif
@@ -80,9 +75,10 @@ std::string metres(float m) {
 // assets, settings in memory with both tutorials seen, English texts so the GUI is measured
 // the same on every machine.
 Status startScene(const std::string& contentDir, int scene, Size size) {
+    const std::string assetsDir = defaultContentPaths().assets;
     Engine& engine = Engine::get();
     engine.reset();
-    content::setRoots({contentDir, PF_DEFAULT_ASSETS});
+    content::setRoots({contentDir, assetsDir});
     auto& scenes = SceneManager::get();
     if (Status s = scenes.loadBuildList(); !s) return s;
     Settings::get().openMemory();
@@ -91,7 +87,7 @@ Status startScene(const std::string& contentDir, int scene, Size size) {
     EngineConfig cfg;
     cfg.headless = true;
     cfg.contentDir = contentDir;
-    cfg.assetsDir = PF_DEFAULT_ASSETS;
+    cfg.assetsDir = assetsDir;
     cfg.width = size.width;
     cfg.height = size.height;
     cfg.seed = 1;
@@ -297,10 +293,11 @@ int lintScene(int scene, const std::string& contentDir, const std::string& scene
 }  // namespace
 
 int lintMain(int scene, const std::string& contentDirIn, bool withPar) {
-    const std::string contentDir = contentDirIn.empty() ? PF_DEFAULT_CONTENT : contentDirIn;
+    const ContentPaths defaults = defaultContentPaths();
+    const std::string contentDir = contentDirIn.empty() ? defaults.content : contentDirIn;
     log::setQuiet(true);
     Engine::get().reset();
-    content::setRoots({contentDir, PF_DEFAULT_ASSETS});
+    content::setRoots({contentDir, defaults.assets});
     auto& scenes = SceneManager::get();
     int problems = 0;
     if (Status s = scenes.loadBuildList(); !s) {
