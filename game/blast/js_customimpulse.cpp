@@ -13,9 +13,9 @@ void js_customimpulse::reflect(pf::TypeBuilder<js_customimpulse>& t) {
     t.message("FireProjectile", &js_customimpulse::FireProjectile);
 }
 
-void js_customimpulse::onStart() { FP(); }
+void js_customimpulse::onStart() { launch_ = FP(); }
 
-void js_customimpulse::FireProjectile() { FP(); }
+void js_customimpulse::FireProjectile() { launch_ = FP(); }
 
 pf::Routine js_customimpulse::FP() {
     // Physics time: the kick lands on the same step at any frame rate, and never before the

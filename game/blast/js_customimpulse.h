@@ -16,6 +16,11 @@ public:
     void onStart() override;
     void FireProjectile();
     pf::Routine FP();
+    // A launch is still waiting for its delay: the level is not at rest yet.
+    bool launchPending() const { return !launch_.done(); }
 
     static void reflect(pf::TypeBuilder<js_customimpulse>& t);
+
+private:
+    pf::Routine launch_;
 };
