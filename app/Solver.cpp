@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -49,8 +50,9 @@ namespace {
 
 // The game's own frame length: a solution replays frame for frame in `piecefall`.
 constexpr float kDt = 1.0f / 60.0f;
-// Frames the level must stay at rest before a shot, and the longest wait for rest or a verdict.
-constexpr int kRestFrames = 10;
+// Frames a level that never falls asleep must stay slow before a shot, and the longest wait for
+// rest or a verdict.
+constexpr int kRestFrames = 300;
 constexpr int kMaxWaitFrames = 60 * 40;
 // After a victory, a white piece may still reach a shredder: watch this long before counting it.
 constexpr int kAfterWinFrames = 120;
@@ -115,16 +117,20 @@ void step() {
     Engine::get().frame(kDt);
 }
 
-// Every body still and no striker waiting to launch: the player has nothing left to wait for.
-bool allAtRest() {
+// How still the level is: 2 when every body sleeps (the physics no longer changes anything,
+// however long one waits), 1 when every body is slower than the judge's limit, else 0; and 0
+// while a striker still waits to launch: the player has something left to wait for.
+int stillness() {
     for (js_customimpulse* striker : world().findAll<js_customimpulse>())
-        if (striker->launchPending()) return false;
+        if (striker->launchPending()) return 0;
+    int still = 2;
     for (RigidBody* b : world().findAll<RigidBody>()) {
         if (b->isKinematic || b->mass <= 0.0f || b->isSleeping()) continue;
         const glm::vec3 v = b->velocity();
-        if (glm::dot(v, v) > 0.01f) return false;
+        if (glm::dot(v, v) > 0.01f) return 0;
+        still = 1;
     }
-    return true;
+    return still;
 }
 
 // Plays on until the level is decided or rests with a shot to take.
@@ -141,8 +147,11 @@ Outcome advance() {
         }
         js_Click* c = js_Click::instance.get();
         const bool ready = c && c->sw_InputAllowed && b->lockerWinCheck && b->bombAmmount > 0 && pending().empty();
-        rest = ready && allAtRest() ? rest + 1 : 0;
-        if (rest >= kRestFrames) return Outcome::Ready;
+        // Shots go off once everything sleeps: a shot into a body that is merely slow gives
+        // another result a moment later. A body that never sleeps is waited for a while.
+        const int still = ready ? stillness() : 0;
+        rest = still > 0 ? rest + 1 : 0;
+        if (still == 2 || rest >= kRestFrames) return Outcome::Ready;
     }
     return Outcome::Stuck;
 }
@@ -650,6 +659,10 @@ int solveMain(const std::vector<std::string>& argsIn) {
     }
     if (o.scene < 0) {
         std::fprintf(stderr, "piecefall-solve: --scene N is required\n");
+        return 2;
+    }
+    if (!o.contentDir.empty() && !std::filesystem::is_directory(o.contentDir)) {
+        std::fprintf(stderr, "piecefall-solve: --content %s: not a folder\n", o.contentDir.c_str());
         return 2;
     }
     o.robustness = !noMargins;
