@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure clean bench fuzz sanitize package
+.PHONY: run test build deps configure clean bench golden fuzz sanitize package
 
 # Extra package groups of tools/install-deps.sh; the targets that need one add it.
 DEPS ?=
@@ -44,6 +44,10 @@ sanitize: deps
 	@cmake -S . -B build-asan -G Ninja -DPIECEFALL_SANITIZE=ON -DPIECEFALL_BENCH=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 1200
+
+# Re-records the shipped levels' golden replays and hashes after a deliberate physics change.
+golden: build
+	./tools/levels/golden.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

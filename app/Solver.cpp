@@ -211,25 +211,26 @@ Outcome shoot(Shot& s) {
     return o;
 }
 
-// The state at rest, for finding equivalent states: every body's place to the millimetre, the
-// counts and the bombs left.
+// The state at rest, for finding equivalent states: every body's exact place (bodies asleep do
+// not move, so an untouched one keeps its bits), the counts and the bombs left.
 std::uint64_t restHash() {
     std::uint64_t h = 1469598103934665603ULL;
-    auto mix = [&h](std::int64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= static_cast<std::uint64_t>(v >> (8 * i)) & 0xff;
+    auto mix = [&h](const void* p, std::size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
             h *= 1099511628211ULL;
         }
     };
     for (RigidBody* b : world().findAll<RigidBody>()) {
         const glm::vec3 p = b->object().transform().position();
-        mix(std::llround(p.x * 1000.0f));
-        mix(std::llround(p.y * 1000.0f));
-        mix(std::llround(p.z * 1000.0f));
+        const glm::quat q = b->object().transform().rotation();
+        mix(&p, sizeof p);
+        mix(&q, sizeof q);
     }
-    mix(js_uiBomb::checkers_black_ammount);
-    mix(js_uiBomb::checkers_white_ammount);
-    mix(counter() ? counter()->bombAmmount : -1);
+    const int counts[] = {js_uiBomb::checkers_black_ammount, js_uiBomb::checkers_white_ammount,
+                          counter() ? counter()->bombAmmount : -1};
+    mix(counts, sizeof counts);
     return h ? h : 1;
 }
 
@@ -238,6 +239,8 @@ std::uint64_t restHash() {
 // Shared by every process of the search: the job slots and the states already searched.
 struct Shared {
     sem_t slots;
+    int stopAtFirst;  // set: once a win is found, the remaining shots of that depth are skipped
+    int found;
     static constexpr std::size_t kStates = 1 << 20;
     std::uint64_t states[kStates];
 };
@@ -280,12 +283,17 @@ struct Report {
     long long won = 0;
     std::vector<std::vector<Shot>> wins;
     std::vector<std::pair<Points, char>> tried;
+    // The state each rested or pruned sequence reached, so that a pruned one can take on the
+    // continuations of the equivalent one that was searched.
+    std::vector<std::pair<Points, std::uint64_t>> states;
 };
 
 std::string encode(const Report& r) {
     json tried = json::array();
     for (auto& [points, end] : r.tried) tried.push_back({points, std::string(1, end)});
-    json j = {{"searched", r.searched}, {"won", r.won}, {"wins", json::array()}, {"tried", tried}};
+    json states = json::array();
+    for (auto& [points, h] : r.states) states.push_back({points, h});
+    json j = {{"searched", r.searched}, {"won", r.won}, {"wins", json::array()}, {"tried", tried}, {"states", states}};
     for (auto& seq : r.wins) {
         json s = json::array();
         for (auto& shot : seq) s.push_back({shot.x, shot.z, shot.aimX, shot.aimZ, shot.frame});
@@ -301,6 +309,7 @@ Report decode(const std::string& text) {
     r.searched = j["searched"].get<long long>();
     r.won = j["won"].get<long long>();
     for (auto& t : j["tried"]) r.tried.push_back({t[0].get<Points>(), t[1].get<std::string>()[0]});
+    for (auto& t : j["states"]) r.states.push_back({t[0].get<Points>(), t[1].get<std::uint64_t>()});
     for (auto& s : j["wins"]) {
         std::vector<Shot> seq;
         for (auto& v : s) seq.push_back({v[0].get<int>(), v[1].get<int>(), v[2].get<float>(), v[3].get<float>(), v[4].get<long>()});
@@ -363,6 +372,7 @@ void add(Report& total, const Report& r) {
     total.won += r.won;
     for (auto& w : r.wins) total.wins.push_back(w);
     for (auto& t : r.tried) total.tried.push_back(t);
+    for (auto& t : r.states) total.states.push_back(t);
 }
 
 // Children still running; the oldest is collected once there are enough of them, so that a
@@ -389,8 +399,10 @@ Report explore(int depth) {
     for (Shot s : candidates()) {
         brood.add(spawn([s, depth]() mutable {
             Report r;
+            if (shared->stopAtFirst && __atomic_load_n(&shared->found, __ATOMIC_SEQ_CST)) return r;
             r.searched = 1;
             const Outcome o = shoot(s);
+            if (o == Outcome::Won) __atomic_store_n(&shared->found, 1, __ATOMIC_SEQ_CST);
             release();  // the slot was for this shot; deeper shots take their own
             char end = o == Outcome::Won ? kWon : kNoWin;
             if (o == Outcome::Won) {
@@ -398,7 +410,9 @@ Report explore(int depth) {
                 r.wins.push_back({s});
             } else if (o == Outcome::Ready && depth > 1) {
                 end = kPruned;
-                if (firstVisit(restHash() ^ static_cast<std::uint64_t>(depth))) {
+                const std::uint64_t state = restHash() ^ static_cast<std::uint64_t>(depth);
+                r.states.push_back({{s.x, s.z}, state});
+                if (firstVisit(state)) {
                     end = kRested;
                     Report sub = explore(depth - 1);
                     r.searched += sub.searched;
@@ -410,6 +424,10 @@ Report explore(int depth) {
                     for (auto& [points, e] : sub.tried) {
                         points.insert(points.begin(), {s.x, s.z});
                         r.tried.push_back({points, e});
+                    }
+                    for (auto& [points, h] : sub.states) {
+                        points.insert(points.begin(), {s.x, s.z});
+                        r.states.push_back({points, h});
                     }
                 }
             }
@@ -437,6 +455,61 @@ bool wins(std::vector<Shot> seq) {
 }
 
 using Ends = std::map<Points, char>;
+
+bool startsWith(const Points& seq, const Points& prefix) {
+    return seq.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), seq.begin());
+}
+
+// A pruned sequence reached a state that another one searched: it has the same continuations.
+// Longer ones first, so that a searched sequence has taken on its own pruned ones before a
+// shorter pruned one copies it. Makes the count of winning sequences and the margins exact and
+// independent of which branch reached a state first.
+void inheritPruned(Report& r) {
+    std::map<std::uint64_t, Points> searched;
+    for (auto& [points, end] : r.tried)
+        if (end == kRested)
+            for (auto& [p, h] : r.states)
+                if (p == points) searched.emplace(h, points);
+    std::vector<std::pair<Points, std::uint64_t>> pruned;
+    for (auto& [points, end] : r.tried)
+        if (end == kPruned)
+            for (auto& [p, h] : r.states)
+                if (p == points) pruned.push_back({points, h});
+    std::sort(pruned.begin(), pruned.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (auto& [prefix, h] : pruned) {
+        auto it = searched.find(h);
+        if (it == searched.end()) continue;
+        const Points& twin = it->second;
+        const std::size_t shots = prefix.size() / 2;
+        std::vector<std::vector<Shot>> wins;
+        for (auto& w : r.wins) {
+            Points wp;
+            for (auto& s : w) wp.insert(wp.end(), {s.x, s.z});
+            if (!startsWith(wp, twin) || w.size() == shots) continue;
+            std::vector<Shot> copy(w.begin() + static_cast<long>(shots), w.end());
+            std::vector<Shot> head;
+            for (std::size_t i = 0; i < shots; ++i) head.push_back({prefix[2 * i], prefix[2 * i + 1], 0, 0, 0});
+            // The frames and aims of the head come from the searched twin's line only where they
+            // are the same shots; a pruned head's own aims are not known here, so it is not a
+            // replay candidate (the best sequence is always a searched one).
+            copy.insert(copy.begin(), head.begin(), head.end());
+            wins.push_back(copy);
+        }
+        std::vector<std::pair<Points, char>> ends;
+        for (auto& [points, end] : r.tried)
+            if (startsWith(points, twin) && points.size() > twin.size()) {
+                Points p = prefix;
+                p.insert(p.end(), points.begin() + static_cast<long>(twin.size()), points.end());
+                ends.push_back({p, end});
+            }
+        r.won += static_cast<long long>(wins.size());
+        for (auto& w : wins) r.wins.push_back(w);
+        for (auto& e : ends) r.tried.push_back(e);
+        for (auto& e : r.tried)
+            if (e.first == prefix && e.second == kPruned) e.second = kRested;
+        searched.emplace(h, prefix);
+    }
+}
 
 // What the search knows of a sequence of grid points: 1 won, 0 did not, -1 unknown (a prefix
 // rested in a state that another branch searched, so only playing it tells).
@@ -519,6 +592,8 @@ SolveResult solveScene(const SolveOptions& options) {
     }
     shared = static_cast<Shared*>(mem);
     sem_init(&shared->slots, 1, static_cast<unsigned>(jobs));
+    shared->stopAtFirst = options.firstOnly ? 1 : 0;
+    shared->found = 0;
 
     result.ok = true;
     const Outcome start = advance();
@@ -530,7 +605,10 @@ SolveResult solveScene(const SolveOptions& options) {
             result.searched += r.searched;
             if (r.wins.empty()) continue;
             result.par = depth;
-            for (auto& w : r.wins) result.winning.push_back({w, 0.0});
+            const std::size_t searchedWins = r.wins.size();
+            inheritPruned(r);
+            for (std::size_t i = 0; i < r.wins.size(); ++i)
+                result.winning.push_back({r.wins[i], 0.0, i < searchedWins});
             for (auto& [points, end] : r.tried) ends[points] = end;
         }
     }
@@ -543,7 +621,7 @@ SolveResult solveScene(const SolveOptions& options) {
     });
     for (Sequence& s : result.winning) {
         if (options.robustness) s.margin = margin(s.shots, ends);
-        if (!result.best || s.margin > result.best->margin) result.best = s;
+        if (s.played && (!result.best || s.margin > result.best->margin)) result.best = s;
     }
     sem_destroy(&shared->slots);
     munmap(mem, sizeof(Shared));
@@ -647,6 +725,7 @@ int solveMain(const std::vector<std::string>& argsIn) {
     cli.add_option("--json", jsonPath, "write the result as JSON");
     cli.add_option("--replay", replayPath, "write the best solution as an input script");
     cli.add_flag("--no-margins", noMargins, "skip the robustness of the winning sequences");
+    cli.add_flag("--first", o.firstOnly, "stop at the first winning sequence of par bombs (par is still exact)");
     std::vector<std::string> args(argsIn.rbegin(), argsIn.rend());
     try {
         cli.parse(args);

@@ -14,6 +14,7 @@ struct SolveOptions {
     int maxBombs = -1;       // -1 = the level's bomb count
     int jobs = 0;            // 0 = the number of cores
     bool robustness = true;  // margins of the winning sequences of par bombs
+    bool firstOnly = false;  // stop at the first winning sequence of par bombs (par stays exact)
 };
 
 struct Shot {
@@ -25,6 +26,7 @@ struct Shot {
 struct Sequence {
     std::vector<Shot> shots;
     double margin = 0.0;  // share of the 8 neighbours of each shot that also win
+    bool played = true;   // false: known to win through an equivalent state, not played itself
 };
 
 struct SolveResult {

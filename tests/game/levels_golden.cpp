@@ -1,0 +1,76 @@
+// Every shipped level's golden replay (the solver's most forgiving solution) still wins and
+// reaches the same state: a change that moves a level's physics shows here, and is re-recorded
+// on purpose with `make golden`. The solver finds each level's par again.
+#include <gtest/gtest.h>
+
+#include "support/TestWorld.h"
+
+using nlohmann::json;
+
+namespace {
+
+json golden() {
+    return json::parse(pf::test::readFile(std::string(PF_SOURCE_DIR) + "/tests/levels/golden/golden.json"), nullptr,
+                       false);
+}
+
+class Golden : public ::testing::TestWithParam<int> {
+protected:
+    json entry() {
+        const json all = golden();
+        EXPECT_TRUE(all.is_array());
+        for (auto& e : all)
+            if (e["scene"] == GetParam()) return e;
+        ADD_FAILURE() << "no golden entry for scene " << GetParam();
+        return json::object();
+    }
+};
+
+TEST_P(Golden, ReplayWinsAndReachesTheRecordedState) {
+    const json e = entry();
+    ASSERT_TRUE(e.contains("replay"));
+    const std::string data = pf::test::tempDir();
+    pf::test::writeFile(data + "/settings.json", R"({"T1": " ", "T2": " "})");
+    auto r = pf::test::runGame({"--headless", "--language", "English", "--scene", std::to_string(GetParam()),
+                                "--data-dir", data, "--input",
+                                std::string(PF_SOURCE_DIR) + "/tests/levels/golden/" + e["replay"].get<std::string>(),
+                                "--frames", std::to_string(e["frames"].get<int>())});
+    ASSERT_EQ(r.status, 0) << r.output;
+    bool won = false, lost = false;
+    for (auto& sound : r.dump["sounds"]) {
+        if (sound["source"] == "fx_effectWin") won = true;
+        if (sound["source"] == "fx_effectLoss") lost = true;
+    }
+    EXPECT_TRUE(won && !lost) << r.output;
+    EXPECT_EQ(r.dump["stateHash"], e["stateHash"]) << "the level's physics moved: if on purpose, run make golden";
+}
+
+TEST_P(Golden, SolverFindsTheParAgain) {
+    const json e = entry();
+    ASSERT_TRUE(e.contains("par"));
+    const int par = e["par"].get<int>();
+    const std::string cmd = std::string("'") + PF_SOLVER + "' --scene " + std::to_string(GetParam()) +
+                            " --max-bombs " + std::to_string(par) + " --first --no-margins --jobs 4 2>&1";
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int st = ::pclose(p);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << out;
+    EXPECT_NE(out.find(": par " + std::to_string(par) + " of "), std::string::npos) << out;
+}
+
+std::vector<int> goldenScenes() {
+    std::vector<int> scenes;
+    const json all = golden();
+    if (all.is_array())
+        for (auto& e : all) scenes.push_back(e["scene"].get<int>());
+    return scenes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, Golden, ::testing::ValuesIn(goldenScenes()),
+                         [](const auto& tc) { return "level" + std::to_string(tc.param + 1); });
+
+}  // namespace
