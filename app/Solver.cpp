@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Driver.h"
+#include "app/InstallPaths.h"
 #include "game/blast/js_Click.h"
 #include "game/blast/js_customimpulse.h"
 #include "game/outcome/js_uiBomb.h"
@@ -34,13 +35,6 @@
 #include "platform/render/Camera.h"
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
-
-#ifndef PF_DEFAULT_CONTENT
-#define PF_DEFAULT_CONTENT "content"
-#endif
-#ifndef PF_DEFAULT_ASSETS
-#define PF_DEFAULT_ASSETS ""
-#endif
 
 namespace pf::app {
 
@@ -70,8 +64,9 @@ js_uiBomb* counter() {
 Status setUp(const SolveOptions& o) {
     EngineConfig cfg;
     cfg.headless = true;
-    cfg.contentDir = o.contentDir.empty() ? PF_DEFAULT_CONTENT : o.contentDir;
-    cfg.assetsDir = PF_DEFAULT_ASSETS;
+    const ContentPaths defaults = defaultContentPaths();
+    cfg.contentDir = o.contentDir.empty() ? defaults.content : o.contentDir;
+    cfg.assetsDir = defaults.assets;
     cfg.language = "English";
     Engine& engine = Engine::get();
     engine.reset();
