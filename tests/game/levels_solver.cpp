@@ -109,6 +109,15 @@ TEST(LevelSolver, FindsTheParTheWinningShotsAndTheirMarginOfKnownLevels) {
     }
 }
 
+// The linter's par check proves the bombs enough, or names the level that cannot be won.
+TEST(LevelSolver, LintWithParNamesALevelItsBombsCannotWin) {
+    const std::string content = fixtureContent({"unwinnable.json"});
+    Shell r = shell(std::string("'") + PF_SOLVER + "' --lint --with-par --content '" + content + "' --scene 0");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("unwinnable.json"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no win within its 1 bombs"), std::string::npos) << r.output;
+}
+
 TEST(LevelSolver, BadArgumentsExitWithTwoAndOneLine) {
     struct Case {
         const char* args;
