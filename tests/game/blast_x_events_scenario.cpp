@@ -19,11 +19,8 @@ class XEvents : public pf::test::TestWorld {};
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 int bombsLeft(const json& dump) {
-    for (auto& o : dump["objects"])
-        if (o["path"] == "uiBombs")
-            for (auto& c : o["components"])
-                if (c["type"] == "js_uiBomb") return c["fields"]["bombAmmount"].get<int>();
-    return -100;
+    const json fields = pf::test::dumpFields(dump, "uiBombs", "js_uiBomb");
+    return fields.is_object() ? fields["bombAmmount"].get<int>() : -100;
 }
 
 TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {

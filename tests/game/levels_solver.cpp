@@ -11,22 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Shell {
-    int status = -1;
-    std::string output;
-};
-
-Shell shell(const std::string& cmd) {
-    Shell r;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using Shell = pf::test::RunResult;
+Shell shell(const std::string& cmd) { return pf::test::runCommand(cmd); }
 
 // The shipped content with the fixture levels as its build list.
 std::string fixtureContent(const std::vector<std::string>& levels) {

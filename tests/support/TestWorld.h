@@ -38,5 +38,9 @@ struct RunResult {
 };
 // Runs the game binary with args; adds --dump to a temp file and reads it back.
 RunResult runGame(const std::vector<std::string>& args, bool withDump = true);
+// Runs a shell command: its exit status and its output (stdout and stderr together).
+RunResult runCommand(const std::string& command);
+// The fields of the component `type` on the object at `path` in a dump, or null.
+nlohmann::json dumpFields(const nlohmann::json& dump, const std::string& path, const std::string& type);
 
 }  // namespace pf::test
