@@ -1,7 +1,9 @@
 #include "app/Driver.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -33,6 +35,10 @@ namespace {
 
 Status fail(const std::string& what) { return Error{what}; }
 
+// Longest runs the command line accepts: half a year at 60 frames a second.
+constexpr double kMaxFrames = 1e9;
+constexpr double kMaxSeconds = 1.6e7;
+
 Status checkButton(const json& v) {
     if (!v.is_string() || (v != "Fire1" && v != "Fire2" && v != "Back"))
         return fail("expected \"Fire1\", \"Fire2\" or \"Back\"");
@@ -47,6 +53,30 @@ bool writeDump(const std::string& path) {
         return false;
     }
     return true;
+}
+
+// A number option's check: finite and within [lo, hi]. CLI11's own number checks let NaN and
+// infinity through (NaN is not "<= 0"), and a run for NaN seconds never ends.
+CLI::Validator finiteIn(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& s) -> std::string {
+            double v = 0;
+            const char* end = s.data() + s.size();
+            auto [p, ec] = std::from_chars(s.data(), end, v);
+            if (ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi)
+                return "expected a number from " + shortNumber(lo) + " to " + shortNumber(hi) + ", not " + quote(s);
+            return {};
+        },
+        "");
+}
+
+// WxH with each side from 16 to 16384; false for anything else.
+bool parseSize(const std::string& s, int& w, int& h) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, w);
+    if (ec != std::errc() || p == end || *p != 'x') return false;
+    auto [q, ec2] = std::from_chars(p + 1, end, h);
+    return ec2 == std::errc() && q == end && w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
 }
 
 // The per-frame duration that a script set for a frame, if any.
@@ -64,7 +94,8 @@ void registerCoreActions() {
     a.add("axis", {[](const json& v) -> Status {
                        if (!v.is_object() || v.empty()) return fail("expected {\"Vertical\": value}");
                        for (auto& [k, x] : v.items())
-                           if (!x.is_number()) return fail("\"" + k + "\": expected a number from -1 to 1");
+                           if (!x.is_number() || !(x.get<double>() >= -1.0 && x.get<double>() <= 1.0))
+                               return fail(quote(k) + ": expected a number from -1 to 1");
                        return {};
                    },
                    [](const json& v) {
@@ -99,7 +130,7 @@ void registerCoreActions() {
                        Object* o = objName.find('/') != std::string::npos ? world().findPath(objName, true)
                                                                           : world().find(objName, true);
                        if (!o) {
-                           log::error("send " + s + ": no object \"" + objName + "\"");
+                           log::error("send " + s + ": no object " + quote(objName));
                            return;
                        }
                        if (!world().send(*o, type, msg)) log::error("send " + s + ": no such component or message");
@@ -138,12 +169,14 @@ int run(const std::vector<std::string>& argsIn) {
     cli.add_flag("--headless", headless, "no window and no audio device; fixed frame time");
     cli.add_option("--data-dir", dataDir, "folder of settings.json (default: the per-user data folder)");
     cli.add_option("--content", contentDir, "content folder");
-    cli.add_option("--scene", scene, "build index to load first")->check(CLI::NonNegativeNumber);
-    auto* framesOpt = cli.add_option("--frames", frames, "quit after N frames")->check(CLI::PositiveNumber);
+    // Checked as text first: a number the option's type cannot hold must not wrap or saturate.
+    cli.add_option("--scene", scene, "build index to load first")->check(finiteIn(0, 100000));
+    auto* framesOpt =
+        cli.add_option("--frames", frames, "quit after N frames")->check(finiteIn(1, kMaxFrames));
     cli.add_option("--seconds", seconds, "quit after T seconds of unscaled time")
-        ->check(CLI::PositiveNumber)
+        ->check(finiteIn(1e-6, kMaxSeconds))
         ->excludes(framesOpt);
-    cli.add_option("--dt", dt, "frame time of headless runs in seconds")->check(CLI::Range(1e-4, 1.0));
+    cli.add_option("--dt", dt, "frame time of headless runs in seconds")->check(finiteIn(1e-4, 1.0));
     cli.add_option("--input", input, "input script (JSON lines)");
     cli.add_option("--dump", dump, "write the state as JSON at exit");
     cli.add_option("--screenshot", screenshot, "write a PNG of the last frame");
@@ -168,10 +201,9 @@ int run(const std::vector<std::string>& argsIn) {
         return 0;
     }
     int width = 0, height = 0;
-    char x = 0;
-    if (std::sscanf(size.c_str(), "%d%c%d", &width, &x, &height) != 3 || x != 'x' || width < 16 || height < 16 ||
-        width > 16384 || height > 16384) {
-        std::fprintf(stderr, "piecefall: --size %s: expected WxH, e.g. 1280x720\n", size.c_str());
+    if (!parseSize(size, width, height)) {
+        std::fprintf(stderr, "piecefall: --size %s: expected WxH from 16x16 to 16384x16384, e.g. 1280x720\n",
+                     quote(size).c_str());
         return 2;
     }
 
@@ -275,6 +307,13 @@ int run(const std::vector<std::string>& argsIn) {
                                (seconds > 0 && time().unscaledTime + frameDt >= seconds - 1e-9);
         engine.setLastFrame(lastFrame);
         engine.frame(frameDt);
+        if (!engine.lastLoadError().empty()) {
+            // A level that cannot be built must not leave the game in the previous one.
+            std::fprintf(stderr, "piecefall: %s\n", engine.lastLoadError().c_str());
+            Recorder::get().stop();
+            engine.shutdown();
+            return 2;
+        }
         if (lastFrame) engine.finish();
         // The replay ends where this session ended, however it ended.
         if (engine.finished()) Recorder::get().record(f, "app", "quit");

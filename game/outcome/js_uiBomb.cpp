@@ -32,7 +32,9 @@ js_Click* blastController() {
 }  // namespace
 
 void js_uiBomb::reflect(pf::TypeBuilder<js_uiBomb>& t) {
+    // A negative count never reaches the last bomb, so the level could never end.
     t.field("bombAmmount", &js_uiBomb::bombAmmount)
+        .range(0, 99)
         .field("checkers_white_ammountInitial", &js_uiBomb::checkers_white_ammountInitial)
         .field("checkers", &js_uiBomb::checkers)
         .field("bombText", &js_uiBomb::bombText)

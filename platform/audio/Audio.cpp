@@ -35,7 +35,7 @@ Result<std::shared_ptr<AudioClip>> loadClip(const std::string& name) {
     auto& cache = state().clips;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     const std::string file = content::resolve(name);
-    if (file.empty()) return Error{"no sound clip \"" + name + "\" in the content folders"};
+    if (file.empty()) return Error{"no sound clip " + quote(name) + " in the content folders"};
     SDL_AudioSpec spec;
     Uint8* buf = nullptr;
     Uint32 len = 0;

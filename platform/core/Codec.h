@@ -2,6 +2,10 @@
 // value, with a message saying what was expected) and write (value to dump). References to
 // objects and components are paths resolved after the whole scene or template exists.
 #pragma once
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -36,6 +40,28 @@ struct LoadContext {
 
 inline Error expected(const std::string& what) { return Error{"expected " + what}; }
 
+// A number for an error line, in its short form (1e+39, not 39 digits).
+inline std::string shortNumber(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+// A JSON integer within [lo, hi]. Integers are never narrowed: 4294967298 is not 2.
+inline bool integerIn(const json& j, long long lo, long long hi) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        return hi >= 0 && u <= static_cast<std::uint64_t>(hi) && (lo <= 0 || u >= static_cast<std::uint64_t>(lo));
+    }
+    const auto v = j.get<long long>();
+    return v >= lo && v <= hi;
+}
+
+// A JSON number that is finite as a float (1e39 would become infinity).
+inline bool finiteFloat(const json& j) { return j.is_number() && std::fabs(j.get<double>()) <= FLT_MAX; }
+inline constexpr const char* kFiniteNumber = "a finite number (at most 3.4e+38 either way)";
+
 template <class T>
 struct Codec;
 
@@ -55,6 +81,7 @@ struct Codec<int> {
     static constexpr bool isValue = true;
     static Status read(const json& j, int& v, LoadContext&) {
         if (!j.is_number_integer()) return expected("an integer");
+        if (!integerIn(j, INT32_MIN, INT32_MAX)) return expected("an integer from -2147483648 to 2147483647");
         v = j.get<int>();
         return {};
     }
@@ -66,6 +93,7 @@ struct Codec<float> {
     static constexpr bool isValue = true;
     static Status read(const json& j, float& v, LoadContext&) {
         if (!j.is_number()) return expected("a number");
+        if (!finiteFloat(j)) return expected(kFiniteNumber);
         v = j.get<float>();
         return {};
     }
@@ -90,6 +118,7 @@ struct VecCodec {
         if (!j.is_array() || j.size() != N) return expected("an array of " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) return expected("an array of " + std::to_string(N) + " numbers");
+            if (!finiteFloat(j[i])) return Error{"[" + std::to_string(i) + "]: expected " + kFiniteNumber};
             v[i] = j[i].get<float>();
         }
         return {};
@@ -118,6 +147,7 @@ struct Codec<glm::vec4> {
         v.a = 1.0f;
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) return expected("a colour [r, g, b, a]");
+            if (!finiteFloat(j[i])) return Error{"[" + std::to_string(i) + "]: expected " + kFiniteNumber};
             v[static_cast<int>(i)] = j[i].get<float>();
         }
         return {};
@@ -132,6 +162,7 @@ struct Codec<glm::mat4> {
         if (!j.is_array() || j.size() != 16) return expected("an array of 16 numbers (a 4 x 4 matrix, column by column)");
         for (int i = 0; i < 16; ++i) {
             if (!j[i].is_number()) return expected("an array of 16 numbers (a 4 x 4 matrix, column by column)");
+            if (!finiteFloat(j[i])) return Error{"[" + std::to_string(i) + "]: expected " + kFiniteNumber};
             m[i / 4][i % 4] = j[i].get<float>();
         }
         return {};

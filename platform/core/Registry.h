@@ -95,6 +95,16 @@ public:
         });
         return *this;
     }
+    // Bounds the number field added last, for values that would break the game, not only the type.
+    TypeBuilder& range(double lo, double hi) {
+        auto& read = info_.fields.back().read;
+        read = [inner = std::move(read), lo, hi](Component& c, const json& j, LoadContext& ctx) -> Status {
+            if (j.is_number() && !(j.get<double>() >= lo && j.get<double>() <= hi))
+                return expected("a number from " + shortNumber(lo) + " to " + shortNumber(hi));
+            return inner(c, j, ctx);
+        };
+        return *this;
+    }
     TypeBuilder& message(std::string name, void (T::*fn)()) {
         info_.messages[std::move(name)] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
         return *this;

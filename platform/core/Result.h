@@ -2,10 +2,36 @@
 // and what was expected.
 #pragma once
 #include <optional>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace pf {
+
+// A value from outside input as it appears in an error line: in double quotes, with quotes,
+// backslashes and control characters escaped, so that the line stays one line.
+inline std::string quote(std::string_view s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 struct Error {
     std::string message;

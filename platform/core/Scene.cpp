@@ -1,5 +1,9 @@
 #include "platform/core/Scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +16,8 @@
 namespace pf {
 
 namespace content {
+constexpr int kMaxJsonDepth = 256;
+
 namespace {
 std::vector<std::string>& rootList() {
     static std::vector<std::string> r{"content"};
@@ -34,34 +40,89 @@ std::string resolve(const std::string& name) {
 }
 
 Result<std::string> readText(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A folder opens like an empty file; it must not read as empty content.
+    if (fs::is_directory(path, ec)) return Error{path + ": is a folder, expected a file"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return Error{path + ": cannot be read"};
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) return Error{path + ": cannot be read"};
     return ss.str();
+}
+
+namespace {
+// "line L, column C" of a byte offset (1-based), for error lines.
+std::string placeOf(const std::string& text, std::size_t byte) {
+    byte = std::min(byte, text.size());
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < byte; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    const std::string column = "column " + std::to_string(byte - lineStart + 1);
+    // One-line texts (script lines) have their line named by the caller.
+    if (text.find('\n') == std::string::npos) return column;
+    return "line " + std::to_string(line) + ", " + column;
+}
+
+// What the parser cannot say with a place: the first value nested deeper than the limit (copies
+// and comparisons of a document recurse once per level) and the first number out of range.
+struct Fault {
+    std::size_t at = std::string::npos;
+    std::string what;
+};
+Fault scanJson(const std::string& text) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return {i, "values nest deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t end = i;
+            while (end < text.size() && std::strchr("+-.eE0123456789", text[end]) && text[end] != '\0') ++end;
+            const double v = std::strtod(text.substr(i, end - i).c_str(), nullptr);
+            if (!std::isfinite(v)) return {i, "number out of range (expected a finite number)"};
+            i = end - 1;
+        }
+    }
+    return {};
+}
+}  // namespace
+
+Result<json> parseJson(const std::string& text, const std::string& path) {
+    if (Fault f = scanJson(text); !f.what.empty()) return Error{path + ": " + placeOf(text, f.at) + ": " + f.what};
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The parser's byte is one past the offending character.
+        return Error{path + ": " + placeOf(text, e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON"};
+    } catch (const json::exception&) {
+        return Error{path + ": not valid JSON"};
+    }
 }
 
 Result<json> readJson(const std::string& path) {
     auto text = readText(path);
     if (!text) return Error{text.error()};
-    json doc = json::parse(text.value(), nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions for the position of the fault.
-        try {
-            json again = json::parse(text.value());
-            (void)again;
-        } catch (const json::parse_error& e) {
-            return Error{path + ": not valid JSON (byte " + std::to_string(e.byte) + ")"};
-        }
-        return Error{path + ": not valid JSON"};
-    }
-    return doc;
+    return parseJson(text.value(), path);
 }
 }  // namespace content
 
 namespace {
 
 constexpr int kMaxDepth = 32;
+// Objects and template copies one instantiation may make: includes that each include the next
+// twice would otherwise expand without end.
+constexpr std::size_t kMaxExpansion = 50000;
 
 std::string nameOf(const json& obj) {
     if (obj.is_object()) {
@@ -74,7 +135,7 @@ std::string nameOf(const json& obj) {
 std::string describe(const json& obj, const std::string& where) {
     std::string s = where;
     if (obj.is_object() && obj.contains("name") && obj["name"].is_string())
-        s += " \"" + obj["name"].get<std::string>() + "\"";
+        s += " " + quote(obj["name"].get<std::string>());
     return s;
 }
 
@@ -88,7 +149,7 @@ Result<std::shared_ptr<Template>> loadTemplate(const std::string& name) {
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     std::string path = content::resolve(name);
-    if (path.empty()) return Error{"template \"" + name + "\" not found in the content folder"};
+    if (path.empty()) return Error{"template " + quote(name) + " not found in the content folder"};
     auto doc = content::readJson(path);
     if (!doc) return Error{doc.error()};
     if (!doc.value().is_object() || !doc.value().contains("objects") || !doc.value()["objects"].is_array())
@@ -128,21 +189,21 @@ Status applyOverrides(json& objects, const json& overrides, const std::string& w
     if (!overrides.is_object()) return Error{where + ": \"overrides\": expected an object of object paths"};
     for (auto& [path, patch] : overrides.items()) {
         json* target = findJsonPath(objects, path);
-        if (!target) return Error{where + ": \"overrides\": no object \"" + path + "\" in the template"};
-        if (!patch.is_object()) return Error{where + ": \"overrides\" \"" + path + "\": expected an object"};
+        if (!target) return Error{where + ": \"overrides\": no object " + quote(path) + " in the template"};
+        if (!patch.is_object()) return Error{where + ": \"overrides\" " + quote(path) + ": expected an object"};
         for (auto& [key, value] : patch.items()) {
             if (key != "components") {
                 (*target)[key] = value;
                 continue;
             }
             if (!value.is_object())
-                return Error{where + ": \"overrides\" \"" + path + "\": \"components\": expected {type: fields}"};
+                return Error{where + ": \"overrides\" " + quote(path) + ": \"components\": expected {type: fields}"};
             if (!target->contains("components")) (*target)["components"] = json::array();
             json& comps = (*target)["components"];
-            if (!comps.is_array()) return Error{where + ": \"" + path + "\": \"components\" is not an array"};
+            if (!comps.is_array()) return Error{where + ": " + quote(path) + ": \"components\" is not an array"};
             for (auto& [type, fields] : value.items()) {
                 if (!fields.is_object())
-                    return Error{where + ": \"overrides\" \"" + path + "\" / " + type + ": expected an object of fields"};
+                    return Error{where + ": \"overrides\" " + quote(path) + " / " + quote(type) + ": expected an object of fields"};
                 json* comp = nullptr;
                 for (auto& c : comps)
                     if (c.is_object() && c.contains("type") && c["type"] == type) {
@@ -163,15 +224,17 @@ Status applyOverrides(json& objects, const json& overrides, const std::string& w
 
 class Builder {
 public:
-    Builder(LoadContext& ctx, Object* top) : ctx_(ctx), top_(top) {}
+    Builder(LoadContext& ctx, Object* top) : ctx_(ctx), top_(top), topFile_(ctx.file) {}
 
     Status buildList(const json& doc, Object* parent, int depth) {
-        if (depth > kMaxDepth) return Error{ctx_.file + ": templates nest too deeply (include cycle?)"};
+        if (depth > kMaxDepth) 
+            return whole(topFile_ + ": templates nest more than " + std::to_string(kMaxDepth) + " deep (down to " +
+                         quote(ctx_.file) + ")");
         if (!doc.is_object()) return Error{ctx_.file + ": expected an object with \"objects\""};
         for (auto& [key, v] : doc.items()) {
             (void)v;
             if (key != "objects" && key != "include" && key != "comment")
-                return Error{ctx_.file + ": unknown key \"" + key + "\" (expected \"objects\" or \"include\")"};
+                return Error{ctx_.file + ": unknown key " + quote(key) + " (expected \"objects\" or \"include\")"};
         }
         if (doc.contains("include")) {
             const json& inc = doc["include"];
@@ -183,6 +246,7 @@ public:
                     return Error{where + ": expected {\"template\": name, \"overrides\": {...}}"};
                 auto t = loadTemplate(e["template"].get<std::string>());
                 if (!t) return Error{where + ": " + t.error()};
+                if (Status s = enter(*t.value()); !s) return s;
                 json objects = t.value()->doc["objects"];
                 if (e.contains("overrides")) {
                     Status s = applyOverrides(objects, e["overrides"], where);
@@ -194,7 +258,8 @@ public:
                 ctx_.file = t.value()->file;
                 Status s = buildList(sub, parent, depth + 1);
                 ctx_.file = saved;
-                if (!s) return Error{where + ": " + s.error()};
+                chain_.pop_back();
+                if (!s) return whole_ ? s : Error{where + ": " + s.error()};
             }
         }
         if (doc.contains("objects")) {
@@ -218,6 +283,11 @@ public:
             if (!o["template"].is_string()) return Error{ctx_.file + ": " + where + ": \"template\": expected a name"};
             auto t = loadTemplate(o["template"].get<std::string>());
             if (!t) return Error{ctx_.file + ": " + where + ": " + t.error()};
+            if (Status s = enter(*t.value()); !s) return s;
+            struct Leave {
+                std::vector<std::string>& chain;
+                ~Leave() { chain.pop_back(); }
+            } leave{chain_};
             json objects = t.value()->doc["objects"];
             if (objects.size() != 1 || !objects[0].is_object())
                 return Error{t.value()->file + ": expected exactly one root object for use as an object template"};
@@ -259,6 +329,7 @@ public:
             if (!o["name"].is_string()) return Error{ctx_.file + ": " + where + ": \"name\": expected a string"};
             name = o["name"].get<std::string>();
         }
+        if (Status s = grow(); !s) return s;
         Object& obj = world().create(name, parent);
         *made = &obj;
         for (auto it = ctx_.scope.rbegin(); it != ctx_.scope.rend() && !it->second; ++it) it->second = &obj;
@@ -272,9 +343,32 @@ public:
     }
 
 private:
+    // An error that already names its place; enclosing includes do not prefix it again.
+    Status whole(std::string message) {
+        whole_ = true;
+        return Error{std::move(message)};
+    }
+
+    Status grow() {
+        if (++expanded_ <= kMaxExpansion) return {};
+        return whole(topFile_ + ": the scene expands to more than " + std::to_string(kMaxExpansion) +
+                     " objects and template copies (includes repeated in a loop?)");
+    }
+
+    // Starts copying a template, unless it is already being copied further out.
+    Status enter(const Template& t) {
+        for (const auto& name : chain_)
+            if (name == t.name)
+                return whole(topFile_ + ": include cycle: " + quote(t.name) + " includes itself" +
+                             (chain_.back() == t.name ? "" : " through " + quote(chain_.back())));
+        if (Status s = grow(); !s) return s;
+        chain_.push_back(t.name);
+        return {};
+    }
+
     Status readVec(const json& v, glm::vec3& out, const std::string& at, const std::string& key) {
         Status s = Codec<glm::vec3>::read(v, out, ctx_);
-        if (!s) return Error{at + ": \"" + key + "\": " + s.error()};
+        if (!s) return Error{at + ": " + quote(key) + ": " + s.error()};
         return {};
     }
 
@@ -286,7 +380,7 @@ private:
             return {};
         }
         if (key == "layer") {
-            if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
+            if (!integerIn(value, 0, 31))
                 return Error{at + ": \"layer\": expected an integer from 0 to 31"};
             obj.layer = value.get<int>();
             return {};
@@ -334,7 +428,7 @@ private:
         if (const auto* pick = Registry::get().objectKeyResolver(key)) {
             auto one = [&](const json& e, const std::string& where) -> Status {
                 auto chosen = (*pick)(e);
-                if (!chosen) return Error{at + ": \"" + where + "\": " + chosen.error()};
+                if (!chosen) return Error{at + ": " + quote(where) + ": " + chosen.error()};
                 return addComponent(obj, chosen.value().first, json{{"fields", chosen.value().second}}, at);
             };
             if (!value.is_array()) return one(value, key);
@@ -354,16 +448,16 @@ private:
             }
             return addComponent(obj, *type, json{{"fields", value}}, at);
         }
-        return Error{at + ": unknown key \"" + key + "\""};
+        return Error{at + ": unknown key " + quote(key)};
     }
 
     Status addComponent(Object& obj, const std::string& type, const json& c, const std::string& at) {
         const TypeInfo* info = Registry::get().find(type);
-        if (!info) return Error{at + ": unknown component \"" + type + "\""};
+        if (!info) return Error{at + ": unknown component " + quote(type)};
         for (auto& [k, v] : c.items()) {
             (void)v;
             if (k != "type" && k != "fields" && k != "enabled")
-                return Error{at + " / " + type + ": unknown key \"" + k + "\" (expected \"fields\" or \"enabled\")"};
+                return Error{at + " / " + type + ": unknown key " + quote(k) + " (expected \"fields\" or \"enabled\")"};
         }
         auto comp = Registry::get().make(type);
         Component& ref = obj.attach(std::move(comp));
@@ -377,8 +471,8 @@ private:
         if (!fields.is_object()) return Error{at + " / " + type + ": \"fields\": expected an object"};
         for (auto& [fname, fval] : fields.items()) {
             const FieldInfo* f = info->field(fname);
-            if (!f) return Error{at + " / " + type + ": field \"" + fname + "\" is not a field of " + type};
-            ctx_.where = at + " / " + type + ": field \"" + fname + "\"";
+            if (!f) return Error{at + " / " + type + ": field " + quote(fname) + " is not a field of " + type};
+            ctx_.where = at + " / " + type + ": field " + quote(fname);
             Status s = f->read(ref, fval, ctx_);
             if (!s) return Error{ctx_.where + ": " + s.error()};
         }
@@ -387,6 +481,10 @@ private:
 
     LoadContext& ctx_;
     Object* top_;
+    std::string topFile_;
+    std::vector<std::string> chain_;  // templates being copied, outermost first
+    std::size_t expanded_ = 0;
+    bool whole_ = false;
 };
 
 }  // namespace
@@ -465,6 +563,16 @@ Status SceneManager::loadBuildList() {
         list.push_back(d["scenes"][i].get<std::string>());
     }
     if (list.empty()) return Error{path + ": scenes: expected at least one scene"};
+    // Every level is checked now: a missing or broken later one would otherwise show only when
+    // the player reaches it.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = path + ": scenes[" + std::to_string(i) + "]: ";
+        const std::string file = content::resolve(list[i]);
+        if (file.empty()) return Error{where + quote(list[i]) + " not found in the content folder"};
+        auto scene = content::readJson(file);
+        if (!scene) return Error{where + scene.error()};
+        if (!scene.value().is_object()) return Error{where + file + ": expected an object with \"objects\""};
+    }
     scenes_ = std::move(list);
     return {};
 }

@@ -30,6 +30,9 @@ void setRoots(std::vector<std::string> roots);
 const std::vector<std::string>& roots();
 // The file for a content name, or "" when none exists.
 std::string resolve(const std::string& name);
+// Parses a document; every fault (syntax, numbers out of range, nesting deeper than a few
+// hundred levels) is one error line naming the file, line and column.
+Result<json> parseJson(const std::string& text, const std::string& path);
 Result<json> readJson(const std::string& path);
 Result<std::string> readText(const std::string& path);
 }  // namespace content

@@ -21,6 +21,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/render/TrueType.h"
 #include "platform/time/Time.h"
 
 namespace pf::gui_draw {
@@ -64,11 +65,13 @@ void rebuildAtlas() {
     io.Fonts->Clear();
     std::map<std::string, ImFont*> fonts;
     for (auto& [file, f] : S().fonts) {
-        ImFont* font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, nullptr, guiGlyphRanges());
-        if (!font) {
-            log::error(file + ": not a usable TrueType font");
-            font = io.Fonts->AddFontDefault();
-        }
+        // ImGui's font reader trusts every offset in the file: it sees checked fonts only.
+        ImFont* font = nullptr;
+        if (auto checked = render::readTrueType(file); !checked)
+            log::error(checked.error() + "; using ImGui's own font");
+        else
+            font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, nullptr, guiGlyphRanges());
+        if (!font) font = io.Fonts->AddFontDefault();
         fonts[file] = font;
     }
     if (fonts.empty()) io.Fonts->AddFontDefault();

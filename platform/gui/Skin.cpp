@@ -25,7 +25,7 @@ Status readColor(const json& j, Color& c, const std::string& where) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return Error{where + ": expected a colour [r, g, b, a]"};
     c.a = 1.0f;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return Error{where + ": expected a colour [r, g, b, a]"};
+        if (!finiteFloat(j[i])) return Error{where + ": expected a colour [r, g, b, a] of finite numbers"};
         c[static_cast<int>(i)] = j[i].get<float>();
     }
     return {};
@@ -87,7 +87,7 @@ Status applyStyle(const json& j, GuiStyle& v, const std::string& where) {
             if (!val.is_boolean()) return Error{at + ": expected true or false"};
             v.wordWrap = val.get<bool>();
         } else if (k == "padding") {
-            if (!val.is_number() || val.get<float>() < 0.0f) return Error{at + ": expected pixels (0 or more)"};
+            if (!finiteFloat(val) || val.get<float>() < 0.0f) return Error{at + ": expected pixels (0 or more)"};
             v.padding = val.get<float>();
         } else {
             return Error{at + ": not a style key (expected extends, normal, hover, active, font, fontSize, "
@@ -117,13 +117,13 @@ Result<GuiStyle> namedStyle(const std::string& ref, const std::string& where) {
     if (hash == std::string::npos) {
         static auto def = Skin::makeDefault();
         if (auto* s = def->find(ref)) return *s;
-        return Error{where + ": no style \"" + ref + "\" (expected \"skins/<file>.json#<style>\" or button, label, box)"};
+        return Error{where + ": no style " + quote(ref) + " (expected \"skins/<file>.json#<style>\" or button, label, box)"};
     }
     auto skin = Asset<Skin>::byName(ref.substr(0, hash));
     if (!skin) return Error{where + ": " + skin.error()};
     const std::string styleName = ref.substr(hash + 1);
     if (auto* s = skin.value()->find(styleName)) return *s;
-    return Error{where + ": skin \"" + ref.substr(0, hash) + "\" has no style \"" + styleName + "\""};
+    return Error{where + ": skin " + quote(ref.substr(0, hash)) + " has no style " + quote(styleName)};
 }
 
 std::map<std::string, std::shared_ptr<Skin>>& skinCache() {
@@ -135,7 +135,7 @@ Result<std::shared_ptr<Skin>> loadSkin(const std::string& name) {
     auto& cache = skinCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     const std::string file = content::resolve(name);
-    if (file.empty()) return Error{"no skin \"" + name + "\" in the content folders"};
+    if (file.empty()) return Error{"no skin " + quote(name) + " in the content folders"};
     auto doc = content::readJson(file);
     if (!doc) return Error{doc.error()};
     auto skin = Skin::parse(doc.value(), name, file);
@@ -159,7 +159,7 @@ GuiStyle* Skin::find(const std::string& styleName) {
 
 GuiStyle& Skin::style(const std::string& styleName) {
     if (auto* s = find(styleName)) return *s;
-    log::error("GUI skin \"" + name + "\" has no style \"" + styleName + "\"; drawing it as a label");
+    log::error("GUI skin " + quote(name) + " has no style " + quote(styleName) + "; drawing it as a label");
     GuiStyle copy = styles_.count("label") ? styles_["label"] : GuiStyle{};
     copy.name = styleName;
     return styles_[styleName] = copy;
@@ -187,7 +187,7 @@ Result<std::shared_ptr<Skin>> Skin::parse(const json& doc, const std::string& na
             if (!v.is_string()) return Error{file + ": font: expected the name of a font"};
             skin->font = v.get<std::string>();
         } else if (k != "styles") {
-            return Error{file + ": \"" + k + "\" is not a skin key (expected font or styles)"};
+            return Error{file + ": " + quote(k) + " is not a skin key (expected font or styles)"};
         }
     }
     if (!doc.contains("styles")) return skin;

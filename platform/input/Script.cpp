@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/core/Scene.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
 
@@ -36,12 +37,18 @@ Result<std::vector<ScriptAction>> parseScript(const std::string& text, const std
             continue;
         }
         const std::string at = file + ": line " + std::to_string(lineNo);
-        json j = json::parse(line, nullptr, false);
-        if (j.is_discarded()) return Error{at + ": not valid JSON"};
+        auto parsed = content::parseJson(line, at);
+        if (!parsed) return Error{parsed.error()};
+        const json& j = parsed.value();
         if (!j.is_object()) return Error{at + ": expected an object {\"frame\": F, action: value}"};
         if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<std::int64_t>() < 0)
             return Error{at + ": \"frame\": expected a whole number from 0"};
         const auto frame = j["frame"].get<std::int64_t>();
+        // Actions are applied as frames come; one written after a later frame would come late.
+        if (!out.empty() && frame < out.back().frame)
+            return Error{at + ": \"frame\": " + std::to_string(frame) + " comes after frame " +
+                         std::to_string(out.back().frame) + " (line " + std::to_string(out.back().line) +
+                         "); expected frames in order"};
         if (j.size() != 2) return Error{at + ": expected exactly one action besides \"frame\""};
         for (auto& [k, v] : j.items()) {
             if (k == "frame") continue;
@@ -49,11 +56,11 @@ Result<std::vector<ScriptAction>> parseScript(const std::string& text, const std
             if (!h) {
                 std::string known;
                 for (auto& n : ScriptActions::get().kinds()) known += (known.empty() ? "" : ", ") + n;
-                return Error{at + ": unknown action \"" + k + "\" (expected one of: " + known + ")"};
+                return Error{at + ": unknown action " + quote(k) + " (expected one of: " + known + ")"};
             }
             if (h->check) {
                 Status s = h->check(v);
-                if (!s) return Error{at + ": \"" + k + "\": " + s.error()};
+                if (!s) return Error{at + ": " + quote(k) + ": " + s.error()};
             }
             out.push_back({frame, k, v, lineNo});
         }

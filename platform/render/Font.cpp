@@ -10,6 +10,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/render/Assets.h"
+#include "platform/render/TrueType.h"
 
 namespace pf {
 
@@ -40,10 +41,11 @@ std::string fontPath(const std::string& name) {
 }
 
 Result<std::shared_ptr<Font>> loadTrueType(const std::string& name, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto file = readTrueType(path);
+    if (!file) return Error{file.error()};
+    std::vector<unsigned char>& data = file.value();
     stbtt_fontinfo info;
-    if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+    if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
         return Error{path + ": not a readable TrueType font"};
     std::vector<unsigned char> alpha(static_cast<std::size_t>(kAtlas * kAtlas));
     stbtt_pack_context pc;
@@ -115,7 +117,7 @@ Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::
     if (!j.is_object()) return Error{path + ": expected {\"image\", \"lineHeight\", \"glyphs\"}"};
     // Without "image" the atlas is the PNG of the same name beside the table.
     if (j.contains("image") && !j["image"].is_string()) return Error{path + ": \"image\": expected a PNG file name"};
-    if (!j.contains("lineHeight") || !j["lineHeight"].is_number() || j["lineHeight"].get<float>() <= 0)
+    if (!j.contains("lineHeight") || !finiteFloat(j["lineHeight"]) || j["lineHeight"].get<float>() <= 0)
         return Error{path + ": \"lineHeight\": expected a positive number of pixels"};
     if (!j.contains("glyphs") || !j["glyphs"].is_object())
         return Error{path + ": \"glyphs\": expected {\"B\": {\"x\", \"y\", \"w\", \"h\", ...}}"};
@@ -131,19 +133,23 @@ Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::
     f->imageFont = true;
     f->atlas = tex.value();
     f->lineHeight = j["lineHeight"].get<float>();
-    f->ascent = j.value("base", f->lineHeight * 0.8f);
+    f->ascent = f->lineHeight * 0.8f;
+    if (j.contains("base")) {
+        if (!finiteFloat(j["base"])) return Error{path + ": \"base\": expected " + kFiniteNumber};
+        f->ascent = j["base"].get<float>();
+    }
     for (auto& item : j["glyphs"].items()) {
         // Named copies: lambdas below may not capture structured bindings on every compiler.
         const std::string key = item.key();
         const auto& g = item.value();
-        const std::string at = path + ": \"glyphs\" \"" + key + "\": ";
+        const std::string at = path + ": \"glyphs\" " + quote(key) + ": ";
         if (!g.is_object()) return Error{at + "expected {\"x\", \"y\", \"w\", \"h\", \"advance\"}"};
         auto num = [&](const char* k, float def, bool required) -> Result<float> {
             if (!g.contains(k)) {
-                if (required) return Error{at + "\"" + k + "\": expected a number"};
+                if (required) return Error{at + quote(k) + ": expected a number"};
                 return def;
             }
-            if (!g[k].is_number()) return Error{at + "\"" + k + "\": expected a number"};
+            if (!finiteFloat(g[k])) return Error{at + quote(k) + ": expected " + kFiniteNumber};
             return g[k].get<float>();
         };
         auto x = num("x", 0, true), y = num("y", 0, true), w = num("w", 0, true), h = num("h", 0, true);
@@ -175,13 +181,13 @@ void clearFontCache() { fonts().clear(); }
 Result<std::shared_ptr<Font>> loadFont(const std::string& name) {
     if (auto it = fonts().find(name); it != fonts().end()) return it->second;
     const std::string path = fontPath(name);
-    if (path.empty()) return Error{"font \"" + name + "\": no such file in the content folders or " + kSystemFonts};
+    if (path.empty()) return Error{"font " + quote(name) + ": no such file in the content folders or " + kSystemFonts};
     auto ext = std::filesystem::path(path).extension().string();
     Result<std::shared_ptr<Font>> r = ext == ".json" ? loadImageFont(name, path)
                                       : (ext == ".ttf" || ext == ".otf")
                                           ? loadTrueType(name, path)
                                           : Result<std::shared_ptr<Font>>(
-                                                Error{"font \"" + name + "\": expected a .ttf or an image font .json"});
+                                                Error{"font " + quote(name) + ": expected a .ttf or an image font .json"});
     if (!r) return r;
     fonts()[name] = r.value();
     return r;

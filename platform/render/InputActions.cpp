@@ -20,7 +20,7 @@ using nlohmann::json;
 bool numbers(const json& v, std::size_t n) {
     if (!v.is_array() || v.size() != n) return false;
     for (auto& x : v)
-        if (!x.is_number()) return false;
+        if (!finiteFloat(x)) return false;
     return true;
 }
 
@@ -58,13 +58,13 @@ void applyPointer(const json& v) {
 
 Status checkTouch(const json& v) {
     if (!v.is_object()) return Error{"expected {\"id\": 0, \"phase\": \"began\", \"px\": [x, y]}"};
-    if (!v.contains("id") || !v["id"].is_number_integer() || v["id"].get<int>() < 0 || v["id"].get<int>() > 9)
+    if (!v.contains("id") || !integerIn(v["id"], 0, 9))
         return Error{"\"id\": expected a finger number from 0 to 9"};
     if (!v.contains("phase") || !v["phase"].is_string() || !phases().count(v["phase"].get<std::string>()))
         return Error{"\"phase\": expected \"began\", \"moved\", \"stationary\", \"ended\" or \"canceled\""};
     if (!v.contains("px") || !numbers(v["px"], 2)) return Error{"\"px\": expected [x, y] (pixels from the top-left)"};
     for (auto& [k, x] : v.items())
-        if (k != "id" && k != "phase" && k != "px") return Error{"unknown key \"" + k + "\" (expected id, phase, px)"};
+        if (k != "id" && k != "phase" && k != "px") return Error{"unknown key " + quote(k) + " (expected id, phase, px)"};
     return {};
 }
 

@@ -38,7 +38,7 @@ Result<std::shared_ptr<Material>> Material::fromJson(const nlohmann::json& doc, 
     LoadContext ctx;
     ctx.file = file;
     for (auto& [key, v] : doc.items()) {
-        const std::string at = file + ": \"" + key + "\": ";
+        const std::string at = file + ": " + quote(key) + ": ";
         if (key == "color" || key == "gridColor") {
             Status s = Codec<Color>::read(v, key == "color" ? m->color : m->gridColor, ctx);
             if (!s) return Error{at + s.error()};
@@ -57,7 +57,7 @@ Result<std::shared_ptr<Material>> Material::fromJson(const nlohmann::json& doc, 
             if (!v.is_boolean()) return Error{at + "expected true or false"};
             m->transparent = v.get<bool>();
         } else if (key == "gridWidth") {
-            if (!v.is_number() || v.get<float>() < 0.0f) return Error{at + "expected a line width from 0"};
+            if (!finiteFloat(v) || v.get<float>() < 0.0f) return Error{at + "expected a line width from 0"};
             m->gridWidth = v.get<float>();
         } else if (key == "colors") {
             // Extra named colour properties: {"_TintColor": [..]}.
@@ -65,7 +65,7 @@ Result<std::shared_ptr<Material>> Material::fromJson(const nlohmann::json& doc, 
             for (auto& [pn, pv] : v.items()) {
                 Color c{1.0f};
                 Status s = Codec<Color>::read(pv, c, ctx);
-                if (!s) return Error{at + "\"" + pn + "\": " + s.error()};
+                if (!s) return Error{at + quote(pn) + ": " + s.error()};
                 m->extraColors_[pn] = c;
             }
         } else {
@@ -93,7 +93,7 @@ void installAssetLoaders() {
     AssetLoader<Material>::load = [](const std::string& name) -> Result<std::shared_ptr<Material>> {
         if (auto it = materials().find(name); it != materials().end()) return it->second;
         const std::string path = content::resolve(name);
-        if (path.empty()) return Error{"material \"" + name + "\": no such file in the content folders"};
+        if (path.empty()) return Error{"material " + quote(name) + ": no such file in the content folders"};
         auto doc = content::readJson(path);
         if (!doc) return Error{doc.error()};
         auto m = Material::fromJson(doc.value(), path);

@@ -114,7 +114,7 @@ std::shared_ptr<Mesh> sphere(int rings = 12, int segments = 24) {
 
 Result<std::shared_ptr<Mesh>> loadObj(const std::string& name) {
     const std::string path = content::resolve(name);
-    if (path.empty()) return Error{"mesh \"" + name + "\": no such file in the content folders"};
+    if (path.empty()) return Error{"mesh " + quote(name) + ": no such file in the content folders"};
     auto text = content::readText(path);
     if (!text) return Error{text.error()};
     std::vector<glm::vec3> pos, nrm;
@@ -153,7 +153,7 @@ Result<std::shared_ptr<Mesh>> loadObj(const std::string& name) {
                     return Error{at + "expected face corners v, v/t, v//n or v/t/n"};
                 if (vi < 1 || vi > static_cast<int>(pos.size()) || ti < 0 || ti > static_cast<int>(uvs.size()) ||
                     ni < 0 || ni > static_cast<int>(nrm.size()))
-                    return Error{at + "face corner \"" + ref + "\" refers to a missing vertex"};
+                    return Error{at + "face corner " + quote(ref) + " refers to a missing vertex"};
                 Vertex v{pos[static_cast<std::size_t>(vi - 1)], {0, 1, 0}, {0, 0}};
                 if (ti > 0) v.uv = uvs[static_cast<std::size_t>(ti - 1)];
                 if (ni > 0) v.normal = nrm[static_cast<std::size_t>(ni - 1)];
@@ -195,7 +195,7 @@ Result<std::shared_ptr<Mesh>> loadMesh(const std::string& shape) {
         if (!r) return Error{r.error()};
         m = r.value();
     } else {
-        return Error{"shape \"" + shape + "\": expected box, cylinder, quad, sphere or an .obj file"};
+        return Error{"shape " + quote(shape) + ": expected box, cylinder, quad, sphere or an .obj file"};
     }
     m->name = shape;
     m->closed = shape == "box" || shape == "cylinder" || shape == "sphere";

@@ -58,9 +58,9 @@ Result<std::shared_ptr<Texture>> loadTexture(const std::string& name) {
         t = procedural(name);
     } else {
         if (!name.empty() && name[0] == '@')
-            return Error{"texture \"" + name + "\": expected @white, @blob, @spark or @grid"};
+            return Error{"texture " + quote(name) + ": expected @white, @blob, @spark or @grid"};
         const std::string path = content::resolve(name);
-        if (path.empty()) return Error{"texture \"" + name + "\": no such file in the content folders"};
+        if (path.empty()) return Error{"texture " + quote(name) + ": no such file in the content folders"};
         int w = 0, h = 0, comp = 0;
         unsigned char* data = stbi_load(path.c_str(), &w, &h, &comp, 4);
         if (!data) return Error{path + ": not a readable image (" + stbi_failure_reason() + ")"};

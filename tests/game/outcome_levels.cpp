@@ -37,7 +37,7 @@ Outcome playText(int scene, std::string script, int frames, double dt, int dumpE
     if (!firstLaunch) pf::test::writeFile(dir + "/data/settings.json", R"({"T1": " ", "T2": " "})");
     for (int f = dumpEvery; dumpEvery > 0 && f < frames; f += dumpEvery)
         script += json({{"frame", f}, {"dump", dir + "/dump" + std::to_string(f) + ".json"}}).dump() + "\n";
-    pf::test::writeFile(dir + "/script.jsonl", script);
+    pf::test::writeFile(dir + "/script.jsonl", pf::test::inFrameOrder(script));
     char dtText[32];
     std::snprintf(dtText, sizeof dtText, "%.9f", dt);
     auto run = pf::test::runGame({"--headless", "--data-dir", dir + "/data", "--scene", std::to_string(scene),

@@ -27,7 +27,7 @@ struct Session {
         for (auto& l : lines) text += l + "\n";
         for (int f = every; every > 0 && f < frames; f += every)
             text += json({{"frame", f}, {"dump", dumpPath(f)}}).dump() + "\n";
-        writeFile(dir + "/script.jsonl", text);
+        writeFile(dir + "/script.jsonl", inFrameOrder(text));
         std::vector<std::string> args = {"--headless", "--data-dir", data, "--input", dir + "/script.jsonl",
                                          "--frames", std::to_string(frames)};
         args.insert(args.end(), extra.begin(), extra.end());

@@ -144,7 +144,7 @@ TEST_F(Scenes, UnreadableFilesAreReportedWithTheirName) {
     content::setRoots({dir});
     Status s = SceneManager::get().loadFile("broken.json");
     ASSERT_FALSE(s);
-    EXPECT_NE(s.error().find("broken.json: not valid JSON"), std::string::npos) << s.error();
+    EXPECT_NE(s.error().find("broken.json: column 14: not valid JSON"), std::string::npos) << s.error();
     s = SceneManager::get().loadFile("absent.json");
     ASSERT_FALSE(s);
     EXPECT_NE(s.error().find("absent.json"), std::string::npos);
@@ -154,13 +154,36 @@ TEST_F(Scenes, UnreadableFilesAreReportedWithTheirName) {
     EXPECT_TRUE(content::resolve("../etc/passwd").empty());
 }
 
-TEST_F(Scenes, AnIncludeCycleIsAnErrorNotARecursion) {
+// Include trees that loop or grow without end are one short error naming the scene and the
+// template that repeats, never a recursion, a hang or a line as long as the chain.
+TEST_F(Scenes, IncludeCyclesAndRunawayIncludesAreShortErrors) {
     const std::string dir = tempDir();
     writeFile(dir + "/loop.json", R"({"include": [{"template": "loop.json"}], "objects": []})");
+    writeFile(dir + "/a.json", R"({"include": [{"template": "b.json"}], "objects": []})");
+    writeFile(dir + "/b.json", R"({"include": [{"template": "c.json"}], "objects": []})");
+    writeFile(dir + "/c.json", R"({"include": [{"template": "a.json"}], "objects": []})");
+    writeFile(dir + "/self_object.json", R"({"objects": [{"name": "x", "template": "self_object.json"}]})");
+    // Each level includes the next twice: 2^30 copies.
+    for (int i = 0; i < 30; ++i)
+        writeFile(dir + "/e" + std::to_string(i) + ".json",
+                  R"({"include": [{"template": "e)" + std::to_string(i + 1) + R"(.json"}, {"template": "e)" +
+                      std::to_string(i + 1) + R"(.json"}], "objects": []})");
+    writeFile(dir + "/e30.json", R"({"objects": [{"name": "leaf"}]})");
     content::setRoots({dir});
-    Status s = SceneManager::get().loadFile("loop.json");
-    ASSERT_FALSE(s);
-    EXPECT_NE(s.error().find("nest too deeply"), std::string::npos) << s.error();
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"loop.json", {"loop.json: include cycle: \"loop.json\" includes itself"}},
+        {"a.json", {"a.json: include cycle: \"b.json\" includes itself through \"a.json\""}},
+        {"self_object.json", {"self_object.json: include cycle: \"self_object.json\""}},
+        {"e0.json", {"e0.json: the scene expands to more than 50000 objects"}},
+    };
+    const std::size_t before = world().objectCount();
+    for (const auto& [file, mustSay] : cases) {
+        Status s = SceneManager::get().loadFile(file);
+        ASSERT_FALSE(s) << file;
+        for (const auto& part : mustSay) EXPECT_NE(s.error().find(part), std::string::npos) << s.error();
+        EXPECT_LT(s.error().size(), 200u) << s.error();
+        EXPECT_EQ(world().objectCount(), before) << file;
+    }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(Driver, BadArgumentsExitWithTwoAndOneLine) {
         {{"--frames", "0"}, {"--frames"}},
         {{"--frames", "5", "--seconds", "1"}, {"--seconds"}},
         {{"--dt", "0"}, {"--dt"}},
-        {{"--size", "wide"}, {"--size wide", "WxH"}},
+        {{"--size", "wide"}, {"--size \"wide\"", "WxH"}},
         {{"--scene", "7"}, {"--scene 7", "2 scenes"}},
     };
     for (const auto& c : cases) {
@@ -176,8 +176,8 @@ TEST(Driver, ARecordedSessionReplaysToTheSameState) {
     const std::string dir = tempDir();
     const std::string rec = dir + "/session.jsonl";
     const std::string s = script(
-        "{\"frame\":2,\"down\":\"Fire1\"}\n{\"frame\":9,\"up\":\"Fire1\"}\n"
-        "{\"frame\":5,\"send\":\"Child:DemoTicker.Tick\"}\n");
+        "{\"frame\":2,\"down\":\"Fire1\"}\n{\"frame\":5,\"send\":\"Child:DemoTicker.Tick\"}\n"
+        "{\"frame\":9,\"up\":\"Fire1\"}\n");
     // Recorded at an odd frame time and seed; replayed without either.
     auto first = runGame(withContent({"--input", s, "--record", rec, "--dt", "0.037", "--seed", "99", "--frames", "40"}));
     ASSERT_EQ(first.status, 0) << first.output;

@@ -46,7 +46,7 @@ TEST_F(Scripts, ParsesEveryCoreActionWithItsFrameAndLine) {
 
 TEST_F(Scripts, ErrorsNameTheFileTheLineAndWhatWasExpected) {
     const std::pair<const char*, const char*> cases[] = {
-        {"{\"frame\":1,\"down\":\"Fire1\"}\n{\"frame\":2,\"down\":", "s.jsonl: line 2: not valid JSON"},
+        {"{\"frame\":1,\"down\":\"Fire1\"}\n{\"frame\":2,\"down\":", "s.jsonl: line 2: column 19: not valid JSON"},
         {"[1]", "s.jsonl: line 1: expected an object"},
         {"{\"down\":\"Fire1\"}", "line 1: \"frame\": expected a whole number from 0"},
         {"{\"frame\":-1,\"down\":\"Fire1\"}", "line 1: \"frame\": expected a whole number from 0"},
@@ -61,6 +61,16 @@ TEST_F(Scripts, ErrorsNameTheFileTheLineAndWhatWasExpected) {
         {"{\"frame\":1,\"dt\":0}", "line 1: \"dt\": expected a frame duration"},
         {"{\"frame\":1,\"seed\":-4}", "line 1: \"seed\": expected a whole number"},
         {"{\"frame\":1,\"dump\":\"\"}", "line 1: \"dump\": expected a file name"},
+        // Applied in frame order, a line behind an earlier frame would come late.
+        {"{\"frame\":9,\"down\":\"Fire1\"}\n{\"frame\":5,\"up\":\"Fire1\"}",
+         "line 2: \"frame\": 5 comes after frame 9 (line 1); expected frames in order"},
+        // Echoed names are quoted and escaped: a newline in one must not split the line.
+        {"{\"frame\":1,\"ju\\nmp\":true}", "line 1: unknown action \"ju\\nmp\" (expected one of:"},
+        {"{\"frame\":1,\"axis\":{\"a\\\"b\":\"x\"}}", "line 1: \"axis\": \"a\\\"b\": expected a number"},
+        {"{\"frame\":1,\"axis\":{\"Vertical\":7}}", "\"Vertical\": expected a number from -1 to 1"},
+        {"{\"frame\":1,\"touch\":{\"id\":4294967296,\"phase\":\"began\",\"px\":[1,1]}}", "\"id\": expected a finger"},
+        {"{\"frame\":1,\"pointer\":{\"px\":[1e39,1]}}", "\"px\": expected [x, y]"},
+        {"{\"frame\":1,\"down\":\"Fire1\",\"x\":1e400}", "line 1: column 31: number out of range"},
     };
     for (const auto& [text, message] : cases) {
         auto r = parseScript(text, "s.jsonl");

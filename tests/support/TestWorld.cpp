@@ -118,6 +118,27 @@ void TestWorld::frames(int n, float dt) {
     for (int i = 0; i < n; ++i) Engine::get().frame(dt);
 }
 
+std::string inFrameOrder(const std::string& script) {
+    std::vector<std::pair<std::int64_t, std::string>> lines;
+    std::size_t pos = 0;
+    while (pos < script.size()) {
+        std::size_t end = script.find('\n', pos);
+        if (end == std::string::npos) end = script.size();
+        std::string line = script.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        const std::int64_t frame = j.is_object() && j.contains("frame") && j["frame"].is_number_integer()
+                                       ? j["frame"].get<std::int64_t>()
+                                       : 0;
+        lines.emplace_back(frame, line);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::string out;
+    for (auto& [f, l] : lines) out += l + "\n";
+    return out;
+}
+
 RunResult runGame(const std::vector<std::string>& args, bool withDump) {
     RunResult r;
     std::string dumpPath;

@@ -18,6 +18,9 @@ std::string fixture(const std::string& name);  // tests/fixtures/<name>
 std::string tempDir();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
+// An input script's lines sorted by frame (stable), as the game requires: for scripts assembled
+// from parts, such as a stored session and the dumps a test adds.
+std::string inFrameOrder(const std::string& script);
 
 // A fresh engine: headless, content from tests/fixtures, then content/, then the generated assets;
 // settings in memory.
