@@ -36,7 +36,7 @@ namespace {
 Status fail(const std::string& what) { return Error{what}; }
 
 // Longest runs the command line accepts: half a year at 60 frames a second.
-constexpr double kMaxFrames = 1e9;
+constexpr std::uint64_t kMaxFrames = 1000000000;
 constexpr double kMaxSeconds = 1.6e7;
 
 Status checkButton(const json& v) {
@@ -65,6 +65,21 @@ CLI::Validator finiteIn(double lo, double hi) {
             auto [p, ec] = std::from_chars(s.data(), end, v);
             if (ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi)
                 return "expected a number from " + shortNumber(lo) + " to " + shortNumber(hi) + ", not " + quote(s);
+            return {};
+        },
+        "");
+}
+
+// A whole-number option's check: digits only, within [lo, hi] (no sign wrapping, no saturating).
+CLI::Validator wholeIn(std::uint64_t lo, std::uint64_t hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& s) -> std::string {
+            std::uint64_t v = 0;
+            const char* end = s.data() + s.size();
+            auto [p, ec] = std::from_chars(s.data(), end, v);
+            if (ec != std::errc() || p != end || v < lo || v > hi)
+                return "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " +
+                       quote(s);
             return {};
         },
         "");
@@ -170,9 +185,8 @@ int run(const std::vector<std::string>& argsIn) {
     cli.add_option("--data-dir", dataDir, "folder of settings.json (default: the per-user data folder)");
     cli.add_option("--content", contentDir, "content folder");
     // Checked as text first: a number the option's type cannot hold must not wrap or saturate.
-    cli.add_option("--scene", scene, "build index to load first")->check(finiteIn(0, 100000));
-    auto* framesOpt =
-        cli.add_option("--frames", frames, "quit after N frames")->check(finiteIn(1, kMaxFrames));
+    cli.add_option("--scene", scene, "build index to load first")->check(wholeIn(0, 100000));
+    auto* framesOpt = cli.add_option("--frames", frames, "quit after N frames")->check(wholeIn(1, kMaxFrames));
     cli.add_option("--seconds", seconds, "quit after T seconds of unscaled time")
         ->check(finiteIn(1e-6, kMaxSeconds))
         ->excludes(framesOpt);
@@ -182,7 +196,9 @@ int run(const std::vector<std::string>& argsIn) {
     cli.add_option("--screenshot", screenshot, "write a PNG of the last frame");
     cli.add_option("--size", size, "window size WxH");
     cli.add_option("--language", language, "language name, e.g. German");
-    cli.add_option("--seed", seed, "random seed")->each([&](const std::string&) { seedGiven = true; });
+    cli.add_option("--seed", seed, "random seed")
+        ->check(wholeIn(0, UINT64_MAX))
+        ->each([&](const std::string&) { seedGiven = true; });
     cli.add_option("--record", record, "write the session as an input script");
     cli.add_flag("--version", version, "print the version and exit");
 
