@@ -47,7 +47,8 @@ Status checkButton(const json& v) {
 
 bool writeDump(const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << Engine::get().dump().dump(1) << '\n';
+    // Log lines may quote file names that are not UTF-8; they must not abort the dump.
+    out << Engine::get().dump().dump(1, ' ', false, json::error_handler_t::replace) << '\n';
     if (!out) {
         log::error(path + ": the dump could not be written");
         return false;
@@ -83,6 +84,13 @@ CLI::Validator wholeIn(std::uint64_t lo, std::uint64_t hi) {
             return {};
         },
         "");
+}
+
+// CLI11's messages echo the arguments; a newline in one must not split the error line.
+std::string oneLine(std::string s) {
+    std::string out;
+    for (char c : s) out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return out;
 }
 
 // WxH with each side from 16 to 16384; false for anything else.
@@ -168,60 +176,74 @@ void registerCoreActions() {
                    [](const json& v) { random::seed(v.get<std::uint64_t>()); }});
 }
 
-int run(const std::vector<std::string>& argsIn) {
+CommandLine parseCommandLine(const std::vector<std::string>& argsIn) {
     CLI::App cli{"Piecefall: a physics puzzle with black and white pieces and a few bombs", "piecefall"};
     cli.formatter(usageFormatter());
-    const ContentPaths defaults = defaultContentPaths();
-    bool headless = false;
+    Options o;
+    o.contentDir = defaultContentPaths().content;
     bool version = false;
-    std::string dataDir, contentDir = defaults.content, input, dump, screenshot, size = "1280x720", language,
-                         record;
-    int scene = -1;
-    long long frames = -1;
-    double seconds = -1.0, dt = 1.0 / 60.0;
-    std::uint64_t seed = 0;
-    bool seedGiven = false;
-    cli.add_flag("--headless", headless, "no window and no audio device; fixed frame time");
-    cli.add_option("--data-dir", dataDir, "folder of settings.json (default: the per-user data folder)");
-    cli.add_option("--content", contentDir, "content folder");
+    std::string size = "1280x720";
+    cli.add_flag("--headless", o.headless, "no window and no audio device; fixed frame time");
+    cli.add_option("--data-dir", o.dataDir, "folder of settings.json (default: the per-user data folder)");
+    cli.add_option("--content", o.contentDir, "content folder");
     // Checked as text first: a number the option's type cannot hold must not wrap or saturate.
-    cli.add_option("--scene", scene, "build index to load first")->check(wholeIn(0, 100000));
-    auto* framesOpt = cli.add_option("--frames", frames, "quit after N frames")->check(wholeIn(1, kMaxFrames));
-    cli.add_option("--seconds", seconds, "quit after T seconds of unscaled time")
+    cli.add_option("--scene", o.scene, "build index to load first")->check(wholeIn(0, 100000));
+    auto* framesOpt = cli.add_option("--frames", o.frames, "quit after N frames")->check(wholeIn(1, kMaxFrames));
+    cli.add_option("--seconds", o.seconds, "quit after T seconds of unscaled time")
         ->check(finiteIn(1e-6, kMaxSeconds))
         ->excludes(framesOpt);
-    cli.add_option("--dt", dt, "frame time of headless runs in seconds")->check(finiteIn(1e-4, 1.0));
-    cli.add_option("--input", input, "input script (JSON lines)");
-    cli.add_option("--dump", dump, "write the state as JSON at exit");
-    cli.add_option("--screenshot", screenshot, "write a PNG of the last frame");
+    cli.add_option("--dt", o.dt, "frame time of headless runs in seconds")->check(finiteIn(1e-4, 1.0));
+    cli.add_option("--input", o.input, "input script (JSON lines)");
+    cli.add_option("--dump", o.dump, "write the state as JSON at exit");
+    cli.add_option("--screenshot", o.screenshot, "write a PNG of the last frame");
     cli.add_option("--size", size, "window size WxH");
-    cli.add_option("--language", language, "language name, e.g. German");
-    cli.add_option("--seed", seed, "random seed")
+    cli.add_option("--language", o.language, "language name, e.g. German");
+    cli.add_option("--seed", o.seed, "random seed")
         ->check(wholeIn(0, UINT64_MAX))
-        ->each([&](const std::string&) { seedGiven = true; });
-    cli.add_option("--record", record, "write the session as an input script");
+        ->each([&](const std::string&) { o.seedGiven = true; });
+    cli.add_option("--record", o.record, "write the session as an input script");
     cli.add_flag("--version", version, "print the version and exit");
 
+    CommandLine r;
     std::vector<std::string> args(argsIn.rbegin(), argsIn.rend());
     try {
         cli.parse(args);
     } catch (const CLI::CallForHelp&) {
-        std::cout << cli.help();
-        return 0;
+        r.out = cli.help();
+        return r;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "piecefall: %s\n", e.what());
-        return 2;
+        r.status = 2;
+        r.err = oneLine(e.what());
+        return r;
     }
     if (version) {
-        std::printf("%s\n", PF_VERSION);
-        return 0;
+        r.out = std::string(PF_VERSION) + "\n";
+        return r;
     }
-    int width = 0, height = 0;
-    if (!parseSize(size, width, height)) {
-        std::fprintf(stderr, "piecefall: --size %s: expected WxH from 16x16 to 16384x16384, e.g. 1280x720\n",
-                     quote(size).c_str());
-        return 2;
+    if (!parseSize(size, o.width, o.height)) {
+        r.status = 2;
+        r.err = "--size " + quote(size) + ": expected WxH from 16x16 to 16384x16384, e.g. 1280x720";
+        return r;
     }
+    r.options = std::move(o);
+    return r;
+}
+
+int run(const std::vector<std::string>& argsIn) {
+    CommandLine cl = parseCommandLine(argsIn);
+    if (!cl.options) {
+        std::fputs(cl.out.c_str(), stdout);
+        if (!cl.err.empty()) std::fprintf(stderr, "piecefall: %s\n", cl.err.c_str());
+        return cl.status;
+    }
+    Options& o = *cl.options;
+    const bool headless = o.headless;
+    const std::string &input = o.input, &dump = o.dump, &record = o.record;
+    const int scene = o.scene;
+    const long long frames = o.frames;
+    const double seconds = o.seconds, dt = o.dt;
+    std::uint64_t seed = o.seed;
+    bool seedGiven = o.seedGiven;
 
     registerCoreActions();
     std::vector<ScriptAction> script;
@@ -251,15 +273,15 @@ int run(const std::vector<std::string>& argsIn) {
 
     EngineConfig cfg;
     cfg.headless = headless;
-    cfg.contentDir = contentDir;
-    cfg.assetsDir = defaults.assets;
-    cfg.width = width;
-    cfg.height = height;
+    cfg.contentDir = o.contentDir;
+    cfg.assetsDir = defaultContentPaths().assets;
+    cfg.width = o.width;
+    cfg.height = o.height;
     cfg.seed = seed;
-    cfg.language = language;
+    cfg.language = o.language;
     cfg.version = PF_VERSION;
-    cfg.screenshot = screenshot;
-    cfg.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
+    cfg.screenshot = o.screenshot;
+    cfg.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
 
     Engine& engine = Engine::get();
     engine.reset();

@@ -5,6 +5,7 @@
 #include "game/ui/js_LevelRestart.h"
 #include "game/ui/js_UiRestart.h"
 #include "platform/core/Object.h"
+#include "platform/core/Scene.h"
 #include "platform/random/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -12,6 +13,44 @@
 #include "platform/render/TextMesh.h"
 
 namespace {
+pf::Result<std::shared_ptr<Palette>> loadPalette(const std::string& name) {
+    const std::string file = pf::content::resolve(name);
+    if (file.empty()) return pf::Error{"palette " + pf::quote(name) + ": no such file in the content folders"};
+    auto doc = pf::content::readJson(file);
+    if (!doc) return pf::Error{doc.error()};
+    if (!doc.value().is_object()) return pf::Error{file + ": expected {\"name\", \"camera\": [r, g, b, a], ...}"};
+    auto p = std::make_shared<Palette>();
+    const std::pair<const char*, pf::Color*> colours[] = {{"camera", &p->camera},
+                                                          {"announcement", &p->announcement},
+                                                          {"bombs", &p->bombs},
+                                                          {"pause", &p->pause},
+                                                          {"levelName", &p->levelName}};
+    pf::LoadContext ctx;
+    ctx.file = file;
+    for (auto& [key, v] : doc.value().items()) {
+        if (key == "name") {
+            if (!v.is_string()) return pf::Error{file + ": \"name\": expected a string"};
+            p->name = v.get<std::string>();
+            continue;
+        }
+        pf::Color* out = nullptr;
+        for (auto& [k, c] : colours)
+            if (key == k) out = c;
+        if (!out)
+            return pf::Error{file + ": unknown key " + pf::quote(key) +
+                             " (expected name, camera, announcement, bombs, pause, levelName)"};
+        if (pf::Status s = pf::Codec<pf::Color>::read(v, *out, ctx); !s)
+            return pf::Error{file + ": " + pf::quote(key) + ": " + s.error()};
+    }
+    return p;
+}
+
+const bool kPaletteLoader = [] {
+    pf::AssetLoader<Palette>::kind = "palette";
+    pf::AssetLoader<Palette>::load = loadPalette;
+    return true;
+}();
+
 const pf::Color* entry(const std::vector<pf::Color>& list, int i) {
     return i >= 0 && i < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(i)] : nullptr;
 }
@@ -41,7 +80,25 @@ void colourOwn(const pf::ObjRef& ref, const std::vector<pf::Color>& list, int i)
 }
 }  // namespace
 
+void js_colorPalette::ReadPalettes() {
+    if (palettes.empty()) return;
+    cameraColor.clear();
+    AnnouncementColor.clear();
+    BombsColor.clear();
+    pauseColor.clear();
+    LevelNameColor.clear();
+    for (const auto& p : palettes) {
+        if (!p) continue;
+        cameraColor.push_back(p->camera);
+        AnnouncementColor.push_back(p->announcement);
+        BombsColor.push_back(p->bombs);
+        pauseColor.push_back(p->pause);
+        LevelNameColor.push_back(p->levelName);
+    }
+}
+
 void js_colorPalette::onStart() {
+    ReadPalettes();
     ActivePaletteIndex = pf::random::range(0, 3);
     GameColorsUpdate();
     if (pf::Object* o = SlidingMenu.get())
@@ -70,6 +127,7 @@ void js_colorPalette::GameColorsUpdate() {
 
 void js_colorPalette::reflect(pf::TypeBuilder<js_colorPalette>& t) {
     t.field("ActivePaletteIndex", &js_colorPalette::ActivePaletteIndex)
+        .field("palettes", &js_colorPalette::palettes)
         .field("cameraColor", &js_colorPalette::cameraColor)
         .field("AnnouncementTxt", &js_colorPalette::AnnouncementTxt)
         .field("AnnouncementColor", &js_colorPalette::AnnouncementColor)

@@ -83,7 +83,8 @@ void Recorder::start(const std::string& path) {
 void Recorder::record(std::int64_t frame, const std::string& kind, const json& value) {
     if (!active_) return;
     // "frame" first, as scripts are written by hand.
-    lines_.push_back("{\"frame\":" + std::to_string(frame) + "," + json(kind).dump() + ":" + value.dump() + "}");
+    const auto text = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+    lines_.push_back("{\"frame\":" + std::to_string(frame) + "," + text(kind) + ":" + text(value) + "}");
 }
 
 void Recorder::recordInput(const std::string& kind, const json& value) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
+#include "game/ui/js_colorPalette.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -62,14 +64,8 @@ TEST(Palettes, SceneColoursAndSkinsFollowTheirPalette) {
                 restartStyles = c["fields"]["customGuiStyle"].get<std::vector<std::string>>();
         }
     ASSERT_FALSE(fields.is_null());
-    const std::pair<const char*, const char*> lists[] = {{"cameraColor", "camera"},
-                                                         {"AnnouncementColor", "announcement"},
-                                                         {"BombsColor", "bombs"},
-                                                         {"pauseColor", "pause"},
-                                                         {"LevelNameColor", "levelName"}};
     for (int i = 0; i < 3; ++i) {
-        const json palette = readJson("palettes/palette" + std::to_string(i) + ".json");
-        for (auto [field, key] : lists) EXPECT_EQ(fields[field][i], palette[key]) << field << "[" << i << "]";
+        EXPECT_EQ(fields["palettes"][i], "palettes/palette" + std::to_string(i) + ".json");
         const std::string skin = "skins/palette" + std::to_string(i) + ".json";
         ASSERT_EQ(hudSkins.size(), 3u);
         EXPECT_EQ(hudSkins[static_cast<std::size_t>(i)], skin);
@@ -79,3 +75,53 @@ TEST(Palettes, SceneColoursAndSkinsFollowTheirPalette) {
 }
 
 }  // namespace
+
+namespace pf::test {
+namespace {
+
+class PaletteFiles : public TestWorld {};
+
+// The scene colours are the palette files' own, in their order.
+TEST_F(PaletteFiles, TheComponentTakesItsColoursFromThePaletteFiles) {
+    auto made = load(R"({"objects": [{"name": "Palette", "components": [{"type": "js_colorPalette", "fields":
+        {"palettes": ["palettes/palette0.json", "palettes/palette1.json", "palettes/palette2.json"]}}]}]})");
+    ASSERT_EQ(made.size(), 1u);
+    frames(1);
+    auto* p = made[0]->get<js_colorPalette>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->cameraColor.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const json file = ::readJson("palettes/palette" + std::to_string(i) + ".json");
+        const auto at = static_cast<std::size_t>(i);
+        const std::pair<const std::vector<Color>*, const char*> lists[] = {{&p->cameraColor, "camera"},
+                                                                           {&p->AnnouncementColor, "announcement"},
+                                                                           {&p->BombsColor, "bombs"},
+                                                                           {&p->pauseColor, "pause"},
+                                                                           {&p->LevelNameColor, "levelName"}};
+        for (auto [list, key] : lists)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ((*list)[at][c], file[key][c].get<float>()) << key << "[" << i << "]";
+    }
+}
+
+TEST_F(PaletteFiles, ABadPaletteFileFailsTheLoadNamingIt) {
+    const std::string dir = tempDir();
+    std::filesystem::create_directories(dir + "/palettes");
+    writeFile(dir + "/palettes/odd.json", R"({"name": "Odd", "camera": [0, 0, 0, 1], "buttonText": [1, 1, 1, 1]})");
+    writeFile(dir + "/palettes/dim.json", R"({"camera": [0, 1e39, 0, 1]})");
+    auto roots = content::roots();
+    roots.insert(roots.begin(), dir);
+    content::setRoots(roots);
+    const std::pair<const char*, const char*> cases[] = {{"palettes/odd.json", "unknown key \"buttonText\""},
+                                                         {"palettes/dim.json", "\"camera\": [1]: expected a finite"},
+                                                         {"palettes/none.json", "palette \"palettes/none.json\""}};
+    for (auto [file, mustSay] : cases) {
+        auto made = buildObjects(json::parse(R"({"objects": [{"name": "P", "components": [{"type": "js_colorPalette",
+            "fields": {"palettes": [")" + std::string(file) + R"("]}}]}]})"), "scene.json");
+        ASSERT_FALSE(made) << file;
+        EXPECT_NE(made.error().find(mustSay), std::string::npos) << made.error();
+    }
+}
+
+}  // namespace
+}  // namespace pf::test

@@ -1,0 +1,59 @@
+// Shared pieces of the fuzz targets: a scratch content folder for loaders that read files by
+// name, and the one-line rule for error messages.
+#pragma once
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace pf::fuzz {
+
+// A folder of this process for files the loaders read; removed at exit.
+inline const std::string& scratch() {
+    static const std::string dir = [] {
+        const std::string d = (std::filesystem::temp_directory_path() / ("pf-fuzz-" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(d);
+        std::atexit([] { std::filesystem::remove_all(scratch()); });
+        return d;
+    }();
+    return dir;
+}
+
+inline void writeBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// A failure says why, on one line.
+inline void checkErrorLine(const std::string& e) {
+    if (e.empty() || e.find('\n') != std::string::npos) __builtin_trap();
+}
+
+}  // namespace pf::fuzz
+
+#include <vector>
+
+#include "platform/core/Codec.h"
+#include "platform/core/Scene.h"
+
+namespace pf::fuzz {
+
+// Loads the bytes as the content file `name` of a scratch folder searched before `roots`, as a
+// scene naming it would, after clearing the loader's cache; a refusal is one line.
+template <class T>
+void loadAsset(const std::uint8_t* data, std::size_t size, const std::string& name,
+               std::vector<std::string> roots, void (*clearCache)()) {
+    const std::string dir = scratch() + "/assets";
+    writeBytes(dir + "/" + name, data, size);
+    roots.insert(roots.begin(), dir);
+    content::setRoots(roots);
+    clearCache();
+    auto a = Asset<T>::byName(name);
+    if (!a) checkErrorLine(a.error());
+    clearCache();
+}
+
+}  // namespace pf::fuzz
