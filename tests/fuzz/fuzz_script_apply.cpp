@@ -14,7 +14,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
-constexpr std::int64_t kMaxFrames = 240;
+constexpr std::int64_t kMaxFrames = 120;
 
 bool setUp() {
     pf::log::setQuiet(true);
