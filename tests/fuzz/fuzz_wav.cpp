@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pf::fuzz::checkErrorLine(clip.error());
         return 0;
     }
-    if (!std::isfinite(clip->length) || clip->length < 0) __builtin_trap();
+    if (!std::isfinite(clip.value()->length) || clip.value()->length < 0) __builtin_trap();
     if (mixer) {
         if (Mix_Chunk* c = Mix_LoadWAV((dir + "/" + name).c_str())) Mix_FreeChunk(c);
     }
