@@ -23,6 +23,11 @@ constexpr pf::Color kYellow{1.0f, 0.9215686f, 0.01568628f, 1.0f};
 constexpr pf::Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr pf::Color kGray{0.5f, 0.5f, 0.5f, 1.0f};
 
+// Kept as integers; a string stored under one is dropped with a line, never read as 0.
+const bool kKeys = pf::Settings::declare("LevelProgress", pf::Settings::Kind::Int) &&
+                   pf::Settings::declare("FirstPreview", pf::Settings::Kind::Int) &&
+                   pf::Settings::declare("SecondPreview", pf::Settings::Kind::Int);
+
 bool landscapeNow() { return ScreenOrientationMy::ScreenOrientation() == pf::ScreenOrientation::LandscapeLeft; }
 }  // namespace
 
