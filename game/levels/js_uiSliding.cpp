@@ -91,6 +91,17 @@ int js_uiSliding::ClampedProgress(int stored, int sceneCount) {
     return clamped;
 }
 
+js_uiSliding::Progress js_uiSliding::AfterClear(Progress p, int cleared, int sceneCount) {
+    if (cleared == p.level + 1) p.first = true;
+    if (cleared == p.level + 2) p.second = true;
+    if (cleared != p.level) return p;
+    auto clearedAhead = [&p](int s) { return (p.first && s == p.level + 1) || (p.second && s == p.level + 2); };
+    int next = cleared + 1;
+    while (next < sceneCount && clearedAhead(next)) ++next;
+    return {std::min(next, sceneCount), next + 1 < sceneCount && clearedAhead(next + 1),
+            next + 2 < sceneCount && clearedAhead(next + 2)};
+}
+
 void js_uiSliding::onCreate() {
     auto& settings = pf::Settings::get();
     if (!settings.has("FirstPreview")) settings.setInt("FirstPreview", 0);
