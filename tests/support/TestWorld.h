@@ -38,5 +38,7 @@ struct RunResult {
 };
 // Runs the game binary with args; adds --dump to a temp file and reads it back.
 RunResult runGame(const std::vector<std::string>& args, bool withDump = true);
+// Starts the game binary in the background, its output thrown away; returns its process id.
+int spawnGame(const std::vector<std::string>& args);
 
 }  // namespace pf::test
