@@ -26,10 +26,6 @@
 
 namespace pf::app {
 
-// Until the solver is part of every build that links the linter, a build without it still
-// links: the par check then reports that it cannot run instead of passing.
-SolveResult solveScene(const SolveOptions& options) __attribute__((weak));
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -255,10 +251,7 @@ void checkPar(Report& report, int scene, const std::string& contentDir) {
     options.scene = scene;
     options.contentDir = contentDir;
     options.robustness = false;
-    if (!solveScene) {
-        report.add("uiBombs", "the par check needs the solver, which this build lacks");
-        return;
-    }
+    options.firstOnly = true;  // one win proves the bombs enough
     const SolveResult r = solveScene(options);
     if (!r.ok)
         report.add("uiBombs", "the solver could not run: " + r.error);

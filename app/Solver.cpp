@@ -21,6 +21,7 @@
 
 #include "app/Driver.h"
 #include "app/InstallPaths.h"
+#include "app/Lint.h"
 #include "game/blast/js_Click.h"
 #include "game/blast/js_customimpulse.h"
 #include "game/outcome/js_uiBomb.h"
@@ -711,7 +712,7 @@ int solveMain(const std::vector<std::string>& argsIn) {
     SolveOptions o;
     o.scene = -1;
     std::string jsonPath, replayPath;
-    bool noMargins = false;
+    bool noMargins = false, lint = false, withPar = false;
     cli.add_option("--scene", o.scene, "build index of the level")->check(CLI::Range(0, 100000));
     cli.add_option("--content", o.contentDir, "content folder");
     cli.add_option("--max-bombs", o.maxBombs, "search up to K bombs (default: the level's bombs)")
@@ -721,6 +722,8 @@ int solveMain(const std::vector<std::string>& argsIn) {
     cli.add_option("--replay", replayPath, "write the best solution as an input script");
     cli.add_flag("--no-margins", noMargins, "skip the robustness of the winning sequences");
     cli.add_flag("--first", o.firstOnly, "stop at the first winning sequence of par bombs (par is still exact)");
+    cli.add_flag("--lint", lint, "check the level (every level without --scene) instead of solving it");
+    cli.add_flag("--with-par", withPar, "with --lint: also prove that the level's bombs can win it");
     std::vector<std::string> args(argsIn.rbegin(), argsIn.rend());
     try {
         cli.parse(args);
@@ -731,6 +734,7 @@ int solveMain(const std::vector<std::string>& argsIn) {
         std::fprintf(stderr, "piecefall-solve: %s\n", e.what());
         return 2;
     }
+    if (lint) return lintMain(o.scene, o.contentDir, withPar);
     if (o.scene < 0) {
         std::fprintf(stderr, "piecefall-solve: --scene N is required\n");
         return 2;

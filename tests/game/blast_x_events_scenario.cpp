@@ -19,11 +19,8 @@ class XEvents : public pf::test::TestWorld {};
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 int bombsLeft(const json& dump) {
-    for (auto& o : dump["objects"])
-        if (o["path"] == "uiBombs")
-            for (auto& c : o["components"])
-                if (c["type"] == "js_uiBomb") return c["fields"]["bombAmmount"].get<int>();
-    return -100;
+    const json fields = pf::test::dumpFields(dump, "uiBombs", "js_uiBomb");
+    return fields.is_object() ? fields["bombAmmount"].get<int>() : -100;
 }
 
 TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {
@@ -47,15 +44,24 @@ TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {
     const int musicX = static_cast<int>(music[0].get<double>() + music[2].get<double>() / 2);
     const int musicY = static_cast<int>(music[1].get<double>() + music[3].get<double>() / 2);
 
+    // The game says when it is ready (a dump two seconds in), so no step of the script depends
+    // on how fast the machine is; the back key twice ends it early (or 20 s of frames do).
+    pf::test::writeFile(dir + "/ready.jsonl", json({{"frame", 120}, {"dump", dir + "/ready.json"}}).dump() + "\n");
     pf::test::writeFile(dir + "/play.sh", R"(set -u
 export SDL_AUDIODRIVER=dummy
-"$1" --data-dir "$2" --scene 2 --language English --size 1280x720 --seconds 8 --dump "$2/dump.json" >"$2/game.log" 2>&1 &
+"$1" --data-dir "$2" --scene 2 --language English --size 1280x720 --frames 1200 --input "$2/ready.jsonl" \
+  --dump "$2/dump.json" >"$2/game.log" 2>&1 &
 game=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Piecefall$' | head -n 1)
-sleep 2
+i=0
+while [ ! -s "$2/ready.json" ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Piecefall$' | head -n 1)
 xdotool mousemove --window "$wid" $5 $6 click 1
 sleep 1
 xdotool mousemove --window "$wid" $3 $4 click 1
+sleep 1
+xdotool windowfocus "$wid" key Escape
+sleep 1
+xdotool windowfocus "$wid" key Escape
 wait $game
 )");
     const std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' sh '" + dir + "/play.sh' '" + PF_BINARY + "' '" +

@@ -50,16 +50,10 @@ TEST_P(Golden, SolverFindsTheParAgain) {
     ASSERT_TRUE(e.contains("par"));
     const int par = e["par"].get<int>();
     const std::string cmd = std::string("'") + PF_SOLVER + "' --scene " + std::to_string(GetParam()) +
-                            " --max-bombs " + std::to_string(par) + " --first --no-margins --jobs 4 2>&1";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int st = ::pclose(p);
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << out;
-    EXPECT_NE(out.find(": par " + std::to_string(par) + " of "), std::string::npos) << out;
+                            " --max-bombs " + std::to_string(par) + " --first --no-margins --jobs 4";
+    const auto r = pf::test::runCommand(cmd);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(": par " + std::to_string(par) + " of "), std::string::npos) << r.output;
 }
 
 std::vector<int> goldenScenes() {

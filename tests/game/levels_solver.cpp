@@ -11,22 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Shell {
-    int status = -1;
-    std::string output;
-};
-
-Shell shell(const std::string& cmd) {
-    Shell r;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using Shell = pf::test::RunResult;
+Shell shell(const std::string& cmd) { return pf::test::runCommand(cmd); }
 
 // The shipped content with the fixture levels as its build list.
 std::string fixtureContent(const std::vector<std::string>& levels) {
@@ -107,6 +93,15 @@ TEST(LevelSolver, FindsTheParTheWinningShotsAndTheirMarginOfKnownLevels) {
         }
         EXPECT_TRUE(replayWins(content, scene, out + "/replay.jsonl")) << pf::test::readFile(out + "/replay.jsonl");
     }
+}
+
+// The linter's par check proves the bombs enough, or names the level that cannot be won.
+TEST(LevelSolver, LintWithParNamesALevelItsBombsCannotWin) {
+    const std::string content = fixtureContent({"unwinnable.json"});
+    Shell r = shell(std::string("'") + PF_SOLVER + "' --lint --with-par --content '" + content + "' --scene 0");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("unwinnable.json"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no win within its 1 bombs"), std::string::npos) << r.output;
 }
 
 TEST(LevelSolver, BadArgumentsExitWithTwoAndOneLine) {

@@ -12,13 +12,7 @@ using nlohmann::json;
 namespace {
 
 // The counter's fields from a dump, or null when the scene has no counter.
-json counterFields(const json& dump) {
-    for (auto& o : dump["objects"])
-        if (o["path"] == "uiBombs")
-            for (auto& c : o["components"])
-                if (c["type"] == "js_uiBomb") return c["fields"];
-    return nullptr;
-}
+json counterFields(const json& dump) { return pf::test::dumpFields(dump, "uiBombs", "js_uiBomb"); }
 
 struct Outcome {
     bool won = false;

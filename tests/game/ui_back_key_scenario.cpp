@@ -32,11 +32,8 @@ namespace {
 using nlohmann::json;
 
 int bombsLeft(const json& dump) {
-    for (auto& o : dump["objects"])
-        if (o["path"] == "uiBombs")
-            for (auto& c : o["components"])
-                if (c["type"] == "js_uiBomb") return c["fields"]["bombAmmount"].get<int>();
-    return -100;
+    const json fields = pf::test::dumpFields(dump, "uiBombs", "js_uiBomb");
+    return fields.is_object() ? fields["bombAmmount"].get<int>() : -100;
 }
 bool exitShown(const json& dump) {
     for (auto& o : dump["objects"])

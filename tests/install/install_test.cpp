@@ -19,21 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Shell {
-    int status = -1;
-    std::string output;
-};
-Shell shell(const std::string& command) {
-    Shell r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using Shell = RunResult;
+Shell shell(const std::string& command) { return runCommand(command); }
 // A shell word.
 std::string shq(const std::string& s) { return "'" + s + "'"; }
 

@@ -89,6 +89,43 @@ TEST_F(SdlInputTest, ButtonsAndAxisFromMouseAndKeys) {
     EXPECT_TRUE(in.backPressed() == false);
 }
 
+// A press and release that arrive inside one frame (a tap, a fast click) read as a press in
+// that frame and a release in the next, for mouse buttons, keys and fingers.
+TEST_F(SdlInputTest, PressAndReleaseInsideOneFrameAreSeenOneFrameApart) {
+    struct Case {
+        const char* what;
+        SDL_Event press, release;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"left mouse", mouseButton(true, SDL_BUTTON_LEFT, 10, 10), mouseButton(false, SDL_BUTTON_LEFT, 10, 10), "Fire1"},
+        {"escape", keyEvent(true, SDLK_ESCAPE), keyEvent(false, SDLK_ESCAPE), "Back"},
+        {"finger", finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f), finger(SDL_FINGERUP, 5, 0.5f, 0.5f), "Fire1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        step();
+        send(c.press);
+        send(c.release);
+        step();
+        EXPECT_TRUE(in.getButtonDown(c.button));
+        const bool isFinger = c.press.type == SDL_FINGERDOWN;
+        if (isFinger) {
+            ASSERT_EQ(in.touchCount(), 1);
+            EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+        }
+        step();
+        EXPECT_TRUE(in.getButtonUp(c.button));
+        if (isFinger) {
+            ASSERT_EQ(in.touchCount(), 1);
+            EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+        }
+        step();
+        EXPECT_FALSE(in.getButton(c.button));
+        EXPECT_EQ(in.touchCount(), 0);
+    }
+}
+
 TEST_F(SdlInputTest, PointerIsFromTheBottomLeft) {
     Screen::setSize(1280, 720);
     SDL_Event m{};

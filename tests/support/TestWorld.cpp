@@ -136,14 +136,9 @@ RunResult runGame(const std::vector<std::string>& args, bool withDump) {
         dumpPath = tempDir() + "/dump.json";
         cmd += " --dump '" + dumpPath + "'";
     }
-    cmd += " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    const RunResult run = runCommand(cmd);
+    r.status = run.status;
+    r.output = run.output;
     if (withDump && std::filesystem::exists(dumpPath)) {
         r.dump = nlohmann::json::parse(readFile(dumpPath), nullptr, false);
     }
@@ -166,6 +161,27 @@ int spawnGame(const std::vector<std::string>& args) {
         ::_exit(127);
     }
     return pid;
+}
+
+RunResult runCommand(const std::string& command) {
+    RunResult r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+nlohmann::json dumpFields(const nlohmann::json& dump, const std::string& path, const std::string& type) {
+    if (!dump.is_object() || !dump.contains("objects")) return nullptr;
+    for (auto& o : dump["objects"])
+        if (o["path"] == path)
+            for (auto& c : o["components"])
+                if (c["type"] == type) return c["fields"];
+    return nullptr;
 }
 
 }  // namespace pf::test

@@ -40,5 +40,9 @@ struct RunResult {
 RunResult runGame(const std::vector<std::string>& args, bool withDump = true);
 // Starts the game binary in the background, its output thrown away; returns its process id.
 int spawnGame(const std::vector<std::string>& args);
+// Runs a shell command: its exit status and its output (stdout and stderr together).
+RunResult runCommand(const std::string& command);
+// The fields of the component `type` on the object at `path` in a dump, or null.
+nlohmann::json dumpFields(const nlohmann::json& dump, const std::string& path, const std::string& type);
 
 }  // namespace pf::test
