@@ -93,3 +93,8 @@ void js_MusicManager::reflect(pf::TypeBuilder<js_MusicManager>& t) {
 }
 
 PF_REGISTER(js_MusicManager);
+
+namespace {
+const bool kKeys = pf::Settings::declare("M_Mute", pf::Settings::Kind::Int) &&
+                   pf::Settings::declare("S_Mute", pf::Settings::Kind::Int);
+}

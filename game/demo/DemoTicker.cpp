@@ -6,6 +6,10 @@
 
 PF_REGISTER(DemoTicker);
 
+namespace {
+const bool kKeys = pf::Settings::declare("DemoTicks", pf::Settings::Kind::Int);
+}
+
 void DemoTicker::reflect(pf::TypeBuilder<DemoTicker>& t) {
     t.field("interval", &DemoTicker::interval).field("ticks", &DemoTicker::ticks).field("received", &DemoTicker::received);
     t.message("Tick", &DemoTicker::Tick);

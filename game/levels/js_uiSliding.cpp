@@ -23,6 +23,11 @@ constexpr pf::Color kYellow{1.0f, 0.9215686f, 0.01568628f, 1.0f};
 constexpr pf::Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr pf::Color kGray{0.5f, 0.5f, 0.5f, 1.0f};
 
+// Kept as integers; a string stored under one is dropped with a line, never read as 0.
+const bool kKeys = pf::Settings::declare("LevelProgress", pf::Settings::Kind::Int) &&
+                   pf::Settings::declare("FirstPreview", pf::Settings::Kind::Int) &&
+                   pf::Settings::declare("SecondPreview", pf::Settings::Kind::Int);
+
 bool landscapeNow() { return ScreenOrientationMy::ScreenOrientation() == pf::ScreenOrientation::LandscapeLeft; }
 }  // namespace
 
@@ -84,6 +89,17 @@ int js_uiSliding::ClampedProgress(int stored, int sceneCount) {
     pf::log::info("LevelProgress " + std::to_string(stored) + " is outside 0 to " + std::to_string(sceneCount) +
                   ": using " + std::to_string(clamped));
     return clamped;
+}
+
+js_uiSliding::Progress js_uiSliding::AfterClear(Progress p, int cleared, int sceneCount) {
+    if (cleared == p.level + 1) p.first = true;
+    if (cleared == p.level + 2) p.second = true;
+    if (cleared != p.level) return p;
+    auto clearedAhead = [&p](int s) { return (p.first && s == p.level + 1) || (p.second && s == p.level + 2); };
+    int next = cleared + 1;
+    while (next < sceneCount && clearedAhead(next)) ++next;
+    return {std::min(next, sceneCount), next + 1 < sceneCount && clearedAhead(next + 1),
+            next + 2 < sceneCount && clearedAhead(next + 2)};
 }
 
 void js_uiSliding::onCreate() {

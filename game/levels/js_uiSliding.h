@@ -51,6 +51,16 @@ public:
     static pf::Rect SlotRect(float k, bool landscape, float W, float H);
     // Moves a stored progress into 0..sceneCount (a damaged settings file), logging once.
     static int ClampedProgress(int stored, int sceneCount);
+    // The progress and the preview flags after scene `cleared` is won. Clearing the first
+    // uncleared level moves the progress past it and past every level cleared ahead that now
+    // follows it; the flags then name the same levels as before, counted from the new progress,
+    // so a level cleared ahead is never forgotten or moved onto its neighbour.
+    struct Progress {
+        int level = 0;
+        bool first = false, second = false;
+        bool operator==(const Progress&) const = default;
+    };
+    static Progress AfterClear(Progress p, int cleared, int sceneCount);
 
     void onCreate() override;
     void onStart() override;

@@ -212,27 +212,21 @@ void js_uiBomb::CallWin() {
     int P = js_uiSliding::LevelProgress;
     js_uiSliding* sliding = js_uiSliding::instance.get();
     auto& settings = pf::Settings::get();
-    if (L == P) {
-        js_uiSliding::LevelProgress = L + 1;
-        if (sliding && sliding->FirstPreview) {
-            js_uiSliding::LevelProgress += 1;
-            sliding->FirstPreview = false;
-            settings.setInt("FirstPreview", 0);
-            if (sliding->SecondPreview) {
-                js_uiSliding::LevelProgress += 1;
-                sliding->SecondPreview = false;
-                settings.setInt("SecondPreview", 0);
-            }
+    const js_uiSliding::Progress before{P, sliding ? sliding->FirstPreview : settings.getInt("FirstPreview") == 1,
+                                        sliding ? sliding->SecondPreview : settings.getInt("SecondPreview") == 1};
+    const js_uiSliding::Progress after =
+        js_uiSliding::AfterClear(before, L, pf::SceneManager::get().sceneCount());
+    if (after != before) {
+        js_uiSliding::LevelProgress = after.level;
+        if (sliding) {
+            sliding->FirstPreview = after.first;
+            sliding->SecondPreview = after.second;
         }
+        settings.setInt("FirstPreview", after.first ? 1 : 0);
+        settings.setInt("SecondPreview", after.second ? 1 : 0);
         // Stored with the preview flags, in this frame's flush, so a kill before the next pause
         // or quit never loses the cleared level or leaves the flags out of step with it.
-        settings.setInt("LevelProgress", js_uiSliding::LevelProgress);
-    } else if (L == P + 1) {
-        if (sliding) sliding->FirstPreview = true;
-        settings.setInt("FirstPreview", 1);
-    } else if (L == P + 2) {
-        if (sliding) sliding->SecondPreview = true;
-        settings.setInt("SecondPreview", 1);
+        if (after.level != before.level) settings.setInt("LevelProgress", after.level);
     }
     activator->AW();
     if (js_Click* click = blastController()) click->sw_InputAllowed = false;

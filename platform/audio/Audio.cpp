@@ -62,7 +62,9 @@ const bool kAudioKeys = [] {
 }();
 
 void record(const AudioSource& src, const AudioClip& clip, bool oneShot, float volume) {
-    state().plays.push_back(SoundPlay{time().frame, src.object().path(), clip.name, oneShot, volume, src.mute,
+    auto& plays = state().plays;
+    if (plays.size() >= audio::kKeptPlays) plays.erase(plays.begin());
+    plays.push_back(SoundPlay{time().frame, src.object().path(), clip.name, oneShot, volume, src.mute,
                                       state().paused});
 }
 

@@ -7,7 +7,8 @@
 //   and the clock of sounds stands still while the global pause is on. So a headless run and a
 //   windowed run of the same input agree on every isPlaying().
 // - Every play (play() and playOneShot()) is recorded: {frame, source object path, clip,
-//   oneShot} for the dump's "sounds" array, muted and paused plays included.
+//   oneShot} for the dump's "sounds" array, muted and paused plays included. The record keeps
+//   the latest kKeptPlays, so a long session's memory does not grow with it.
 // - Headless runs use the null back end (no device opened). A windowed run whose audio device
 //   cannot open logs one line and goes on with the null back end.
 #pragma once
@@ -81,7 +82,8 @@ namespace audio {
 // The global pause of all playback (sources and one-shots, music included).
 void setPaused(bool paused);
 bool paused();
-// Every play since the run began.
+// The latest plays of the run, oldest first, at most kKeptPlays of them.
+inline constexpr std::size_t kKeptPlays = 512;
 const std::vector<SoundPlay>& plays();
 // True when sound reaches a device; false for the null back end.
 bool deviceOpen();

@@ -169,7 +169,7 @@ void Engine::frame(float dt) {
     frameBehaviours().clear();
     // 13 settings
     if (quitRequested_ && !finished_) finish();
-    if (Settings::get().dirty()) Settings::get().flush();
+    Settings::get().flushIfDue(t.unscaledTime);
     t.endFrame();
 }
 

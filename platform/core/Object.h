@@ -39,6 +39,8 @@ public:
     bool persistent() const;
     // Keeps the object (moved to the root if needed) across scene loads.
     void markPersistent();
+    // Lets it go with the next scene load again.
+    void releasePersistent() { persistent_ = false; }
     // Destruction was requested and takes effect at the end of the frame.
     bool destroying() const { return destroying_; }
 

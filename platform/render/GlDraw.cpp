@@ -163,18 +163,34 @@ void floatAttrib(GLuint index, GLint size, GLsizei stride, std::size_t offset) {
     glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
 }
 
+// Which context the GPU names of meshes belong to; every new context starts a new one.
+unsigned gContext = 0;
+int gLiveMeshes = 0;
+
+void releaseMesh(const MeshGpu& g) {
+    if (g.context != gContext) return;  // died with its context
+    glDeleteVertexArrays(1, &g.vao);
+    const GLuint buffers[] = {g.vbo, g.ebo};
+    glDeleteBuffers(2, buffers);
+    --gLiveMeshes;
+}
+
 void upload(const Mesh& m) {
-    if (!m.dirty) return;
-    if (m.vao == 0) {
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glGenBuffers(1, &m.ebo);
+    MeshGpu& g = m.gpu;
+    if (g.vao != 0 && g.context != gContext) g.vao = 0;  // named in a context that is gone
+    if (!m.dirty && g.vao != 0) return;
+    if (g.vao == 0) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        g.context = gContext;
+        ++gLiveMeshes;
     }
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
                  GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
     floatAttrib(0, 3, sizeof(Vertex), offsetof(Vertex, position));
@@ -235,7 +251,7 @@ void drawItem(const DrawItem& it, const glm::vec3& eye) {
     const Texture* tex = textureOf(it);
     glUniform1i(S.mesh.useTex, tex ? 1 : 0);
     bindTexture(tex ? *tex : whiteTexture());
-    glBindVertexArray(it.mesh->vao);
+    glBindVertexArray(it.mesh->gpu.vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
     ++gCounters.drawCalls;
     gCounters.triangles += static_cast<int>(it.mesh->indices.size() / 3);
@@ -328,7 +344,7 @@ void drawBatch(const Batch& b, const glm::mat4& viewProj, const glm::vec3& eye) 
     else
         glDisable(GL_CULL_FACE);
     upload(*it.mesh);
-    glBindVertexArray(it.mesh->vao);
+    glBindVertexArray(it.mesh->gpu.vao);
     pointInstances(b.instance);
     const auto n = static_cast<GLsizei>(it.mesh->indices.size());
     glDrawElementsInstanced(GL_TRIANGLES, n, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
@@ -488,6 +504,9 @@ void setInstancing(bool on) { gInstancing = on; }
 bool instancing() { return gInstancing; }
 
 bool initResources() {
+    ++gContext;
+    gLiveMeshes = 0;
+    setMeshGpuRelease(releaseMesh);
     S.mesh.id = link(shaders::mesh());
     S.quad.id = link(shaders::quad());
     if (!S.mesh.id || !S.quad.id) return false;
@@ -537,7 +556,12 @@ void releaseResources() {
     if (S.quadVbo) glDeleteBuffers(1, &S.quadVbo);
     if (S.quadVao) glDeleteVertexArrays(1, &S.quadVao);
     S = State{};
+    // The names of meshes still alive die with the context.
+    setMeshGpuRelease(nullptr);
+    gLiveMeshes = 0;
 }
+
+int liveMeshes() { return gLiveMeshes; }
 
 void drawFrame(int width, int height) {
     gCounters = {};

@@ -14,6 +14,8 @@ struct Counters {
     int triangles = 0;
 };
 Counters& counters();
+// Meshes that hold GPU names in the current context.
+int liveMeshes();
 
 // Instanced drawing (on by default): renderers that share a mesh, shader and texture go out in one
 // draw with their matrices and colours as per-instance attributes. Off draws one mesh at a time

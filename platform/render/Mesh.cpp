@@ -9,6 +9,16 @@
 
 namespace pf {
 
+namespace {
+void (*gMeshGpuRelease)(const MeshGpu&) = nullptr;
+}
+
+void render::setMeshGpuRelease(void (*release)(const MeshGpu&)) { gMeshGpuRelease = release; }
+
+MeshGpu::~MeshGpu() {
+    if (vao != 0 && gMeshGpuRelease) gMeshGpuRelease(*this);
+}
+
 void Mesh::computeBounds() {
     if (vertices.empty()) {
         boundsMin = boundsMax = glm::vec3(0.0f);

@@ -17,6 +17,17 @@ struct Vertex {
     glm::vec2 uv;
 };
 
+// The GPU names of one mesh, owned by the render back end: a copy starts without any, and they go
+// back to the back end when the mesh is destroyed (a text mesh is replaced at every change).
+struct MeshGpu {
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    unsigned context = 0;  // which GL context they belong to; names of an earlier one are dead
+    MeshGpu() = default;
+    MeshGpu(const MeshGpu&) {}
+    MeshGpu& operator=(const MeshGpu&) { return *this; }
+    ~MeshGpu();
+};
+
 struct Mesh {
     std::string name;
     std::vector<Vertex> vertices;
@@ -26,12 +37,14 @@ struct Mesh {
     // are never seen and are culled.
     bool closed = false;
     // GPU side, owned by the renderer.
-    mutable unsigned vao = 0, vbo = 0, ebo = 0;
+    mutable MeshGpu gpu;
     mutable bool dirty = true;
     void computeBounds();
 };
 
 namespace render {
+// Set by the GL back end while it has a context: frees a mesh's names.
+void setMeshGpuRelease(void (*release)(const MeshGpu&));
 // "box" (1×1×1), "cylinder" (diameter 1, height 1, axis y), "quad" (1×1 in the
 // x-y plane facing -z), "sphere" (diameter 1), or a content name of an .obj file.
 Result<std::shared_ptr<Mesh>> loadMesh(const std::string& shapeOrFile);

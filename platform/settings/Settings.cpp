@@ -1,15 +1,10 @@
 #include "platform/settings/Settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/log/Log.h"
 
@@ -17,28 +12,68 @@ namespace pf {
 
 using nlohmann::json;
 
+namespace {
+
+constexpr const char* kFile = "settings.json";
+// A settings file is a few hundred bytes; anything far larger is not ours to parse.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
+constexpr double kFirstRetry = 1.0;
+constexpr double kLongestRetry = 60.0;
+
+std::map<std::string, Settings::Kind>& declared() {
+    static std::map<std::string, Settings::Kind> kinds;
+    return kinds;
+}
+
+// The reason a stored value cannot be used under key, or "" when it can.
+std::string unusable(const std::string& key, const json& v) {
+    const bool isInt = v.is_number_integer() && (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
+                                                                        : v.get<std::int64_t>() >= INT32_MIN &&
+                                                                              v.get<std::int64_t>() <= INT32_MAX);
+    auto it = declared().find(key);
+    if (it == declared().end()) return isInt || v.is_string() ? "" : "expected an integer or a string";
+    if (it->second == Settings::Kind::Int) return isInt ? "" : "expected an integer";
+    return v.is_string() ? "" : "expected a string";
+}
+
+std::string quoted(const std::string& key) { return json(key).dump(); }
+
+}  // namespace
+
 Settings& Settings::get() {
     static Settings s;
     return s;
 }
 
-std::string Settings::filePath() const { return (std::filesystem::path(dir_) / "settings.json").string(); }
+bool Settings::declare(const std::string& key, Kind kind) {
+    declared()[key] = kind;
+    return true;
+}
 
-Result<std::map<std::string, Settings::Value>> Settings::parse(const std::string& text) {
+std::string Settings::filePath() const { return (std::filesystem::path(files_.path()) / kFile).string(); }
+
+Result<Settings::Reading> Settings::read(const std::string& text) {
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) return Error{"not valid JSON"};
     if (!doc.is_object()) return Error{"expected an object of keys"};
-    std::map<std::string, Value> out;
+    Reading out;
     for (auto& [k, v] : doc.items()) {
-        if (v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX) {
-            out[k] = v.get<int>();
+        if (std::string why = unusable(k, v); !why.empty()) {
+            out.dropped.push_back(quoted(k) + ": " + why);
         } else if (v.is_string()) {
-            out[k] = v.get<std::string>();
+            out.values[k] = v.get<std::string>();
         } else {
-            return Error{"key \"" + k + "\": expected an integer or a string"};
+            out.values[k] = v.get<int>();
         }
     }
     return out;
+}
+
+Result<std::map<std::string, Settings::Value>> Settings::parse(const std::string& text) {
+    auto r = read(text);
+    if (!r) return Error{r.error()};
+    if (!r->dropped.empty()) return Error{"key " + r->dropped.front()};
+    return std::move(r->values);
 }
 
 std::string Settings::serialise(const std::map<std::string, Value>& values) {
@@ -55,35 +90,69 @@ std::string Settings::serialise(const std::map<std::string, Value>& values) {
 
 void Settings::openMemory() {
     values_.clear();
-    dir_.clear();
+    files_.setPath("");
     memory_ = true;
     dirty_ = false;
+    saving_ = true;
+    failing_ = false;
+    backoff_ = nextTry_ = lastNow_ = 0.0;
 }
 
 void Settings::open(const std::string& dir) {
-    namespace fs = std::filesystem;
-    values_.clear();
-    dirty_ = false;
-    dir_ = dir;
+    openMemory();
+    files_.setPath(dir);
     memory_ = dir.empty();
     if (memory_) return;
-    std::error_code ec;
-    fs::create_directories(dir_, ec);
+    std::string why;
+    switch (files_.lock(why)) {
+        case DataDir::Lock::Busy:
+            saving_ = false;
+            log::info(why + "; this one plays on without saving");
+            break;
+        case DataDir::Lock::Held: files_.removeStaleTemporaries(kFile); break;
+        // Not usable yet: the first save reports it, and later saves try again.
+        case DataDir::Lock::Unavailable: break;
+    }
+    load();
+}
+
+void Settings::load() {
     const std::string path = filePath();
-    // A temporary file left by a write that was cut short holds nothing the real file lacks.
-    fs::remove(path + ".tmp", ec);
-    if (!fs::exists(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto parsed = parse(ss.str());
-    if (parsed) {
-        values_ = std::move(parsed.value());
+    std::string text, why;
+    switch (files_.read(kFile, text, why)) {
+        case DataDir::Read::Missing: return;
+        case DataDir::Read::Unreadable:
+            // Not damaged, only out of reach: progress in it must survive this run.
+            saving_ = false;
+            log::error(path + ": cannot be read (" + why + "); it is left as it is and this run saves nothing");
+            return;
+        case DataDir::Read::Ok: break;
+    }
+    auto reading = text.size() > kMaxFileBytes ? Result<Reading>(Error{"larger than 1 MiB"}) : read(text);
+    if (!reading) {
+        auto aside = files_.keepAside(kFile, false);
+        if (!aside) {
+            saving_ = false;
+            log::error(path + ": " + reading.error() + "; it cannot be kept aside (" + aside.error() +
+                       "), so it is left as it is and this run saves nothing");
+            return;
+        }
+        log::error(path + ": " + reading.error() + "; kept aside as " + aside.value() + ", starting from defaults");
         return;
     }
-    const std::string bad = path + ".bad";
-    fs::rename(path, bad, ec);
-    log::error(path + ": " + parsed.error() + "; kept aside as " + bad + ", starting from defaults");
+    values_ = std::move(reading->values);
+    if (reading->dropped.empty()) return;
+    std::string keys;
+    for (const auto& d : reading->dropped) keys += (keys.empty() ? "" : ", ") + d;
+    auto copy = files_.keepAside(kFile, true);
+    if (!copy) {
+        // Without a copy the dropped values stay in the file until something else changes.
+        log::error(path + ": " + keys + "; dropped, the other keys kept (no copy could be kept: " + copy.error() +
+                   ")");
+        return;
+    }
+    log::error(path + ": " + keys + "; dropped, the other keys kept (the file is kept as " + copy.value() + ")");
+    dirty_ = true;
 }
 
 bool Settings::has(const std::string& key) const { return values_.count(key) != 0; }
@@ -123,47 +192,48 @@ void Settings::clear() {
     values_.clear();
 }
 
-bool Settings::flush() {
+bool Settings::flush() { return write(lastNow_); }
+
+bool Settings::flushIfDue(double now) {
+    lastNow_ = now;
+    if (!dirty_ || (failing_ && now < nextTry_)) return !dirty_;
+    return write(now);
+}
+
+bool Settings::write(double now) {
     if (!dirty_) return true;
     if (memory_) {
         dirty_ = false;
         return true;
     }
-    const std::string path = filePath();
-    const std::string tmp = path + ".tmp";
-    const std::string text = serialise(values_);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log::error(tmp + ": cannot be written: " + std::strerror(errno));
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            log::error(tmp + ": write failed: " + std::strerror(errno));
-            ::close(fd);
+    if (!saving_) return false;
+    std::string why;
+    Status done = Error{""};
+    const bool hadLock = files_.locked();
+    switch (files_.lock(why)) {
+        case DataDir::Lock::Busy:
+            // Another copy took the folder while it was out of reach: it is the writer now.
+            saving_ = false;
+            log::info(why + "; this one plays on without saving");
             return false;
-        }
-        done += static_cast<std::size_t>(n);
+        case DataDir::Lock::Unavailable: done = Error{filePath() + ": cannot be saved: " + why}; break;
+        case DataDir::Lock::Held:
+            if (!hadLock) files_.removeStaleTemporaries(kFile);
+            done = files_.replace(kFile, serialise(values_));
+            break;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        log::error(tmp + ": could not be saved: " + std::strerror(errno));
-        return false;
+    if (done) {
+        if (failing_) log::info(filePath() + ": saved again");
+        failing_ = false;
+        backoff_ = 0.0;
+        dirty_ = false;
+        return true;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        log::error(path + ": could not be replaced: " + std::strerror(errno));
-        return false;
-    }
-    // The rename itself is durable once the folder is synced.
-    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    dirty_ = false;
-    return true;
+    if (!failing_) log::error(done.error() + "; the game plays on and tries again later");
+    failing_ = true;
+    backoff_ = backoff_ == 0.0 ? kFirstRetry : std::min(backoff_ * 2.0, kLongestRetry);
+    nextTry_ = now + backoff_;
+    return false;
 }
 
 std::string defaultDataDir() {

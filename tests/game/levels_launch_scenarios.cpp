@@ -132,23 +132,6 @@ TEST(LaunchScenario, SwitchesPersistAcrossRelaunches) {
     }
 }
 
-// Starts the game in the background and returns its process id.
-pid_t spawn(const std::vector<std::string>& args) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        std::string bin = PF_BINARY;
-        argv.push_back(bin.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::freopen("/dev/null", "w", stderr);
-        ::execv(bin.c_str(), argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
 TEST(LaunchScenario, ClearedLevelSurvivesKillWithOrWithoutPause) {
     // Clear the first level by the judge's own call; one run goes to the background before the
     // kill, the other is killed while it plays on.
@@ -158,7 +141,7 @@ TEST(LaunchScenario, ClearedLevelSurvivesKillWithOrWithoutPause) {
         std::string lines = R"({"frame": 20, "send": "uiBombs:js_uiBomb.CallWin"})" "\n";
         if (pause) lines += R"({"frame": 40, "app": "pause"})" "\n";
         // Headless frames run far faster than real time: a long run is still playing when killed.
-        pid_t pid = spawn({"--headless", "--data-dir", data, "--seconds", "1000000", "--input", script(dir, lines)});
+        pid_t pid = pf::test::spawnGame({"--headless", "--data-dir", data, "--seconds", "1000000", "--input", script(dir, lines)});
         ASSERT_GT(pid, 0);
         bool stored = false;
         for (int i = 0; i < 200 && !stored; ++i) {

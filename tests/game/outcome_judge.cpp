@@ -149,8 +149,12 @@ TEST_F(OutcomeJudge, VictoryMovesTheProgressAndRemembersLevelsClearedAhead) {
         std::vector<std::pair<std::string, int>> stored;
     } cases[] = {
         {2, 2, true, true, 5, false, false, {{"FirstPreview", 0}, {"SecondPreview", 0}}},
-        {2, 2, false, true, 3, false, true, {}},
+        // The level cleared ahead (4) is now the first one past the progress: its flag moves.
+        {2, 2, false, true, 3, true, false, {{"FirstPreview", 1}, {"SecondPreview", 0}, {"LevelProgress", 3}}},
+        {0, 0, false, true, 1, true, false, {{"FirstPreview", 1}, {"SecondPreview", 0}}},
         {2, 2, true, false, 4, false, false, {{"FirstPreview", 0}}},
+        // The last level: flags that name levels past it are spent, and the progress stops at the count.
+        {5, 5, true, true, 6, false, false, {{"FirstPreview", 0}, {"SecondPreview", 0}, {"LevelProgress", 6}}},
         {2, 1, false, false, 1, true, false, {{"FirstPreview", 1}}},
         {3, 1, false, false, 1, false, true, {{"SecondPreview", 1}}},
         {0, 2, false, false, 2, false, false, {}},

@@ -83,6 +83,32 @@ TEST_F(PublisherMarker, SendsOnceBeforeItsFirstFrameAndAgainForEveryNewMarker) {
     EXPECT_TRUE(pf::log::captured().empty());
 }
 
+// The marker's object outlives the scene load of a launch jump, and no more: reloading the scene
+// that holds it sends the mark again but leaves one marker, not one more per load.
+TEST_F(PublisherMarker, AKeptMarkerGoesWithTheSceneItStartedIn) {
+    const std::string dir = pf::test::tempDir();
+    auto roots = pf::content::roots();
+    roots.push_back(dir);
+    pf::content::setRoots(roots);
+    pf::test::writeFile(dir + "/marked.json", R"({"objects": [{"name": "LaunchMarker", "persistent": true,
+                                                  "components": [{"type": "OrvaneMarker"}]}]})");
+    pf::test::writeFile(dir + "/plain.json", R"({"objects": [{"name": "board"}]})");
+    pf::SceneManager::get().setBuildList({"marked.json", "plain.json"});
+    desktop::defineStaticObject(orvane::kPlayerClass, "currentActivity");
+    desktop::defineStaticMethod(orvane::kMarkerClass, "markAppWasRun");
+    // Scene 0 hands over to scene 1 before it runs a frame, as a launch with stored progress does.
+    ASSERT_TRUE(pf::SceneManager::get().loadNow(0).ok());
+    ASSERT_TRUE(pf::SceneManager::get().loadNow(1).ok());
+    frames(1);
+    EXPECT_EQ(desktop::calls().size(), 1u) << "the mark goes out in the level the launch resumes at";
+    for (int i = 0; i < 20; ++i) {
+        pf::SceneManager::get().loadScene(i % 2);
+        frames(2);
+    }
+    EXPECT_EQ(desktop::calls().size(), 11u) << "each load of the marked scene marks again";
+    EXPECT_LE(pf::world().findAll<OrvaneMarker>(true).size(), 1u);
+}
+
 // The game binary on desktop: scene 0 carries the marker, whose only trace is the line of the
 // missing player class, also when a stored progress moves the launch on to a later level before
 // scene 0 has run a frame; the game goes on to its last frame.

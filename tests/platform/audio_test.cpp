@@ -113,6 +113,21 @@ TEST_F(AudioTest, PlaysAreRecordedWithFrameSourceClipAndKind) {
     EXPECT_EQ(sounds[1]["oneShot"], true);
 }
 
+// A long session plays sounds without end; the record keeps the latest ones only.
+TEST_F(AudioTest, TheRecordKeepsTheLatestPlays) {
+    AudioSource& s = source();
+    const int total = static_cast<int>(audio::kKeptPlays) * 3 + 7;
+    for (int i = 0; i < total; ++i) {
+        s.playOneShot(clip("sounds/tick.wav"), static_cast<float>(i) / static_cast<float>(total));
+        frames(1);
+    }
+    const auto& p = audio::plays();
+    ASSERT_EQ(p.size(), audio::kKeptPlays);
+    EXPECT_EQ(p.back().frame, total - 1);
+    EXPECT_EQ(p.front().frame, total - static_cast<int>(audio::kKeptPlays));
+    EXPECT_EQ(Engine::get().dump()["sounds"].size(), audio::kKeptPlays);
+}
+
 TEST_F(AudioTest, OneShotsLeaveIsPlayingAloneAndStopEndsThePlay) {
     AudioSource& s = source();
     s.playOneShot(clip("sounds/half.wav"));

@@ -1,5 +1,6 @@
 #include "TestWorld.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,24 @@ RunResult runGame(const std::vector<std::string>& args, bool withDump) {
         r.dump = nlohmann::json::parse(readFile(dumpPath), nullptr, false);
     }
     return r;
+}
+
+int spawnGame(const std::vector<std::string>& args) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::string bin = PF_BINARY;
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv{bin.data()};
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execv(bin.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
 }
 
 RunResult runCommand(const std::string& command) {

@@ -41,6 +41,8 @@ struct RunResult {
 };
 // Runs the game binary with args; adds --dump to a temp file and reads it back.
 RunResult runGame(const std::vector<std::string>& args, bool withDump = true);
+// Starts the game binary in the background, its output thrown away; returns its process id.
+int spawnGame(const std::vector<std::string>& args);
 // Runs a shell command: its exit status and its output (stdout and stderr together).
 RunResult runCommand(const std::string& command);
 // The fields of the component `type` on the object at `path` in a dump, or null.
