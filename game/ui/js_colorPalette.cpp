@@ -68,6 +68,8 @@ void js_colorPalette::GameColorsUpdate() {
     colourOwn(LevelNameTxt, LevelNameColor, i);
 }
 
+const pf::Color* js_colorPalette::DefeatColour() const { return entry(DefeatColor, ActivePaletteIndex); }
+
 void js_colorPalette::reflect(pf::TypeBuilder<js_colorPalette>& t) {
     t.field("ActivePaletteIndex", &js_colorPalette::ActivePaletteIndex)
         .field("cameraColor", &js_colorPalette::cameraColor)
@@ -79,6 +81,7 @@ void js_colorPalette::reflect(pf::TypeBuilder<js_colorPalette>& t) {
         .field("pauseColor", &js_colorPalette::pauseColor)
         .field("LevelNameTxt", &js_colorPalette::LevelNameTxt)
         .field("LevelNameColor", &js_colorPalette::LevelNameColor)
+        .field("DefeatColor", &js_colorPalette::DefeatColor)
         .field("SlidingMenu", &js_colorPalette::SlidingMenu)
         .field("guiMusic", &js_colorPalette::guiMusic)
         .field("guiRestart", &js_colorPalette::guiRestart);

@@ -20,10 +20,14 @@ public:
     std::vector<pf::Color> pauseColor;
     pf::ObjRef LevelNameTxt;
     std::vector<pf::Color> LevelNameColor;
+    // The defeat announcement's colour, one per palette: defeat must not look like victory.
+    std::vector<pf::Color> DefeatColor;
     pf::ObjRef SlidingMenu;
     pf::ObjRef guiMusic;
     pf::ObjRef guiRestart;
 
+    // The defeat colour of the palette in use; none when the list has no entry for it.
+    const pf::Color* DefeatColour() const;
     void onStart() override;
     static void reflect(pf::TypeBuilder<js_colorPalette>& t);
 

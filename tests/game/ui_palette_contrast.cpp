@@ -64,6 +64,7 @@ TEST(Palettes, SceneColoursAndSkinsFollowTheirPalette) {
     ASSERT_FALSE(fields.is_null());
     const std::pair<const char*, const char*> lists[] = {{"cameraColor", "camera"},
                                                          {"AnnouncementColor", "announcement"},
+                                                         {"DefeatColor", "defeat"},
                                                          {"BombsColor", "bombs"},
                                                          {"pauseColor", "pause"},
                                                          {"LevelNameColor", "levelName"}};
@@ -75,6 +76,19 @@ TEST(Palettes, SceneColoursAndSkinsFollowTheirPalette) {
         EXPECT_EQ(hudSkins[static_cast<std::size_t>(i)], skin);
         EXPECT_EQ(selectorSkins, hudSkins);
         EXPECT_EQ(restartStyles.at(static_cast<std::size_t>(i)), skin + "#restart");
+    }
+}
+
+// Victory and defeat announcements read against the background and do not look alike.
+TEST(Palettes, AnnouncementsReadAndDefeatHasItsOwnColour) {
+    for (int i = 0; i < 3; ++i) {
+        const json palette = readJson("palettes/palette" + std::to_string(i) + ".json");
+        for (const char* key : {"announcement", "defeat"})
+            EXPECT_GE(contrast(palette[key], palette["camera"]), 4.5) << "palette " << i << " " << key;
+        double apart = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            apart = std::max(apart, std::abs(palette["announcement"][ch].get<double>() - palette["defeat"][ch].get<double>()));
+        EXPECT_GE(apart, 0.3) << "palette " << i << ": defeat looks like victory";
     }
 }
 
