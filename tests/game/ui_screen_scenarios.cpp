@@ -202,3 +202,34 @@ TEST(ScreenScenario, ATeachingCardShowsOnceAfterTheTutorial) {
 
 }  // namespace
 }  // namespace pf::test
+
+namespace pf::test {
+namespace {
+
+// While a press on the board aims, the ring lies at the snapped point as wide as the blast and the
+// touch cross stands there too; without a press the ring is not drawn.
+TEST(ScreenScenario, TheAimRingShowsTheBlastsReachWhileAiming) {
+    const std::vector<std::string> lines = {at(60, {{"pointer", {{"world", {1.2, 0, -0.9}}}}}), at(60, {{"down", "Fire1"}}),
+                                            at(70, {{"up", "Fire1"}})};
+    auto d = playDumps(kSeen, lines, {50, 65}, 72, {"--scene", "2", "--size", "1280x720"});
+    ASSERT_EQ(d.size(), 2u);
+    auto ringEnabled = [&](int f) {
+        for (auto& c : (*object(d[f], "AimRing"))["components"])
+            if (c["type"] == "MeshRenderer") return c["enabled"].get<bool>();
+        return false;
+    };
+    EXPECT_FALSE(ringEnabled(50));
+    ASSERT_TRUE(ringEnabled(65));
+    const json& ring = *object(d[65], "AimRing");
+    const double radius = (*component(d[65], "_Varnholt/blast", "js_Click"))["radius"];
+    EXPECT_NEAR(ring["position"][0].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(ring["position"][2].get<double>(), -1.0, 1e-4);
+    EXPECT_NEAR(ring["scale"][0].get<double>(), 2 * radius, 1e-4);
+    EXPECT_NEAR(ring["scale"][2].get<double>(), 2 * radius, 1e-4);
+    const json& cross = *object(d[65], "TouchCrosshair");
+    EXPECT_NEAR(cross["position"][0].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(cross["position"][2].get<double>(), -1.0, 1e-4);
+}
+
+}  // namespace
+}  // namespace pf::test
