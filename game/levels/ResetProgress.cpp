@@ -1,5 +1,6 @@
 #include "game/levels/ResetProgress.h"
 
+#include "game/levels/TeachingCard.h"
 #include "game/levels/js_uiSliding.h"
 #include "game/ui/PanelInstance.h"
 #include "platform/core/Object.h"
@@ -40,6 +41,7 @@ void ResetProgress::ResetAllProgress() {
     store.setInt("LevelProgress", 0);
     store.remove("T1");
     store.remove("T2");
+    TeachingCard::ForgetAll();
     js_uiSliding::LevelProgress = 0;
     if (js_uiSliding* sliding = js_uiSliding::instance.get()) {
         sliding->FirstPreview = false;

@@ -5,6 +5,7 @@
 #include "game/levels/js_uiSliding.h"
 #include "game/localisation/TextResolver.h"
 #include "game/outcome/Announce.h"
+#include "game/ui/js_panelBox.h"
 #include "game/ui/js_LevelRestart.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -13,6 +14,8 @@
 #include "platform/render/TextMesh.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
+
+#include <algorithm>
 
 PF_REGISTER(js_EffectWinActivator);
 
@@ -29,8 +32,10 @@ void js_EffectWinActivator::reflect(pf::TypeBuilder<js_EffectWinActivator>& t) {
         .field("_showingTime", &js_EffectWinActivator::_showingTime)
         .field("_textVictory", &js_EffectWinActivator::_textVictory)
         .field("_textLevelCleared", &js_EffectWinActivator::_textLevelCleared)
-        .field("_textNextLevel", &js_EffectWinActivator::_textNextLevel);
-    t.message("ActivateWin", &js_EffectWinActivator::ActivateWin);
+        .field("_textNextLevel", &js_EffectWinActivator::_textNextLevel)
+        .field("endingPanel", &js_EffectWinActivator::endingPanel);
+    t.message("ActivateWin", &js_EffectWinActivator::ActivateWin)
+        .message("ReplayFromFirstLevel", &js_EffectWinActivator::ReplayFromFirstLevel);
 }
 
 void js_EffectWinActivator::onStart() {
@@ -43,7 +48,15 @@ void js_EffectWinActivator::onStart() {
     _textVictory = TextResolver::Translate(_textVictory);
     _textLevelCleared = TextResolver::Translate(_textLevelCleared);
     _textNextLevel = TextResolver::Translate(_textNextLevel);
+    progressAtStart_ = js_uiSliding::LevelProgress;
 }
+
+int js_EffectWinActivator::LevelsCleared(int progress, bool firstPreview, bool secondPreview, int levels) {
+    const int cleared = std::max(progress, 0) + (firstPreview ? 1 : 0) + (secondPreview ? 1 : 0);
+    return std::min(cleared, levels);
+}
+
+void js_EffectWinActivator::ReplayFromFirstLevel() { pf::SceneManager::get().loadScene(0); }
 
 void js_EffectWinActivator::onUpdate() {
     _showingTime += pf::time().delta;
@@ -63,6 +76,19 @@ pf::Routine js_EffectWinActivator::AW() {
     Tutorial1::HideOutOfBombs();
     co_await outcome::announce(*this, "MoveToPoint", guiMusicScript.get(), musicManagerScript.get(), winSound,
                                announcement, _textVictory);
+    // The victory that clears the last level not yet cleared closes the game with a panel; a
+    // cleared game played again leads on with the button as before.
+    const int N = pf::SceneManager::get().sceneCount();
+    js_panelBox* ending = endingPanel ? endingPanel->get<js_panelBox>() : nullptr;
+    if (ending && progressAtStart_ < N && js_uiSliding::LevelProgress >= N) {
+        const js_uiSliding* s = js_uiSliding::instance.get();
+        const int cleared = LevelsCleared(js_uiSliding::LevelProgress, s && s->FirstPreview, s && s->SecondPreview, N);
+        // Shown first: a panel that starts inactive is set up (and translated) when first shown.
+        endingPanel->setActive(true);
+        ending->Replace("<cleared>", std::to_string(cleared));
+        ending->Replace("<levels>", std::to_string(N));
+        co_return;
+    }
     drawWinButton = true;
     _showingTime = 0.5f;
 }

@@ -29,15 +29,25 @@ public:
     std::string _textVictory = "Victory!!!";
     std::string _textLevelCleared = "LEVEL CLEARED!";
     std::string _textNextLevel = "NEXT LEVEL";
+    // Shown instead of the button by the victory that clears the last level not yet cleared: a
+    // js_panelBox whose text may hold "<cleared>" and "<levels>". None in the scene: the button.
+    pf::ObjRef endingPanel;
 
     // Started by the level judge's CallWin; runs once per level.
     pf::Routine AW();
     void ActivateWin();
     std::string GetNextLevelButtonText() const;
+    // Bound to the ending panel's buttons.
+    void ReplayFromFirstLevel();
+    // How many levels the progress counts as cleared: the progress and the levels cleared ahead.
+    static int LevelsCleared(int progress, bool firstPreview, bool secondPreview, int levels);
 
     void onStart() override;
     void onUpdate() override;
     void onGui(pf::Gui& gui) override;
 
     static void reflect(pf::TypeBuilder<js_EffectWinActivator>& t);
+
+private:
+    int progressAtStart_ = 0;
 };

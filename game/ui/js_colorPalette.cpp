@@ -22,6 +22,7 @@ pf::Result<std::shared_ptr<Palette>> loadPalette(const std::string& name) {
     auto p = std::make_shared<Palette>();
     const std::pair<const char*, pf::Color*> colours[] = {{"camera", &p->camera},
                                                           {"announcement", &p->announcement},
+                                                          {"defeat", &p->defeat},
                                                           {"bombs", &p->bombs},
                                                           {"pause", &p->pause},
                                                           {"levelName", &p->levelName}};
@@ -38,7 +39,7 @@ pf::Result<std::shared_ptr<Palette>> loadPalette(const std::string& name) {
             if (key == k) out = c;
         if (!out)
             return pf::Error{file + ": unknown key " + pf::quote(key) +
-                             " (expected name, camera, announcement, bombs, pause, levelName)"};
+                             " (expected name, camera, announcement, defeat, bombs, pause, levelName)"};
         if (pf::Status s = pf::Codec<pf::Color>::read(v, *out, ctx); !s)
             return pf::Error{file + ": " + pf::quote(key) + ": " + s.error()};
     }
@@ -84,6 +85,7 @@ void js_colorPalette::ReadPalettes() {
     if (palettes.empty()) return;
     cameraColor.clear();
     AnnouncementColor.clear();
+    DefeatColor.clear();
     BombsColor.clear();
     pauseColor.clear();
     LevelNameColor.clear();
@@ -91,6 +93,7 @@ void js_colorPalette::ReadPalettes() {
         if (!p) continue;
         cameraColor.push_back(p->camera);
         AnnouncementColor.push_back(p->announcement);
+        DefeatColor.push_back(p->defeat);
         BombsColor.push_back(p->bombs);
         pauseColor.push_back(p->pause);
         LevelNameColor.push_back(p->levelName);
@@ -125,6 +128,8 @@ void js_colorPalette::GameColorsUpdate() {
     colourOwn(LevelNameTxt, LevelNameColor, i);
 }
 
+const pf::Color* js_colorPalette::DefeatColour() const { return entry(DefeatColor, ActivePaletteIndex); }
+
 void js_colorPalette::reflect(pf::TypeBuilder<js_colorPalette>& t) {
     t.field("ActivePaletteIndex", &js_colorPalette::ActivePaletteIndex)
         .field("palettes", &js_colorPalette::palettes)
@@ -137,6 +142,7 @@ void js_colorPalette::reflect(pf::TypeBuilder<js_colorPalette>& t) {
         .field("pauseColor", &js_colorPalette::pauseColor)
         .field("LevelNameTxt", &js_colorPalette::LevelNameTxt)
         .field("LevelNameColor", &js_colorPalette::LevelNameColor)
+        .field("DefeatColor", &js_colorPalette::DefeatColor)
         .field("SlidingMenu", &js_colorPalette::SlidingMenu)
         .field("guiMusic", &js_colorPalette::guiMusic)
         .field("guiRestart", &js_colorPalette::guiRestart);

@@ -10,11 +10,11 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Registry.h"
 
-// One palette file: {"name": "Slate", "camera": [r,g,b,a], "announcement", "bombs", "pause",
+// One palette file: {"name": "Slate", "camera": [r,g,b,a], "announcement", "defeat", "bombs", "pause",
 // "levelName"}.
 struct Palette {
     std::string name;
-    pf::Color camera{0, 0, 0, 1}, announcement{1}, bombs{1}, pause{1}, levelName{1};
+    pf::Color camera{0, 0, 0, 1}, announcement{1}, defeat{1}, bombs{1}, pause{1}, levelName{1};
 };
 
 class js_colorPalette : public pf::Behaviour {
@@ -30,10 +30,14 @@ public:
     std::vector<pf::Color> pauseColor;
     pf::ObjRef LevelNameTxt;
     std::vector<pf::Color> LevelNameColor;
+    // The defeat announcement's colour, one per palette: defeat must not look like victory.
+    std::vector<pf::Color> DefeatColor;
     pf::ObjRef SlidingMenu;
     pf::ObjRef guiMusic;
     pf::ObjRef guiRestart;
 
+    // The defeat colour of the palette in use; none when the list has no entry for it.
+    const pf::Color* DefeatColour() const;
     void onStart() override;
     static void reflect(pf::TypeBuilder<js_colorPalette>& t);
 

@@ -22,12 +22,17 @@ void js_panelBox::reflect(pf::TypeBuilder<js_panelBox>& t) {
 
 void js_panelBox::Hide() { object().setActive(false); }
 
+void js_panelBox::Replace(const std::string& placeholder, const std::string& value) {
+    if (placeholder.empty()) return;
+    for (std::string* s : {&title, &text})
+        for (std::size_t at = s->find(placeholder); at != std::string::npos; at = s->find(placeholder, at + value.size()))
+            s->replace(at, placeholder.size(), value);
+}
+
 void js_panelBox::onCreate() {
     title = TextResolver::Translate(title);
     text = TextResolver::Translate(text);
-    const std::string version = pf::Engine::get().version();
-    for (std::size_t at = text.find("<version>"); at != std::string::npos; at = text.find("<version>", at + version.size()))
-        text.replace(at, 9, version);
+    Replace("<version>", pf::Engine::get().version());
 }
 
 pf::Rect js_panelBox::Place(const glm::vec4& rect, const glm::vec4& portraitRect, int W, int H, bool landscape,

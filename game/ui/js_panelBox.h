@@ -23,6 +23,8 @@ public:
 
     // Hides the panel (its own object); for close buttons of panels that no component owns.
     void Hide();
+    // Puts `value` for every `placeholder` of the title and text (after their translation).
+    void Replace(const std::string& placeholder, const std::string& value);
 
     void onCreate() override;
     void onGui(pf::Gui& gui) override;

@@ -74,6 +74,19 @@ TEST(Palettes, SceneColoursAndSkinsFollowTheirPalette) {
     }
 }
 
+// Victory and defeat announcements read against the background and do not look alike.
+TEST(Palettes, AnnouncementsReadAndDefeatHasItsOwnColour) {
+    for (int i = 0; i < 3; ++i) {
+        const json palette = readJson("palettes/palette" + std::to_string(i) + ".json");
+        for (const char* key : {"announcement", "defeat"})
+            EXPECT_GE(contrast(palette[key], palette["camera"]), 4.5) << "palette " << i << " " << key;
+        double apart = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            apart = std::max(apart, std::abs(palette["announcement"][ch].get<double>() - palette["defeat"][ch].get<double>()));
+        EXPECT_GE(apart, 0.3) << "palette " << i << ": defeat looks like victory";
+    }
+}
+
 }  // namespace
 
 namespace pf::test {
@@ -95,6 +108,7 @@ TEST_F(PaletteFiles, TheComponentTakesItsColoursFromThePaletteFiles) {
         const auto at = static_cast<std::size_t>(i);
         const std::pair<const std::vector<Color>*, const char*> lists[] = {{&p->cameraColor, "camera"},
                                                                            {&p->AnnouncementColor, "announcement"},
+                                                                           {&p->DefeatColor, "defeat"},
                                                                            {&p->BombsColor, "bombs"},
                                                                            {&p->pauseColor, "pause"},
                                                                            {&p->LevelNameColor, "levelName"}};

@@ -131,3 +131,105 @@ TEST(ScreenScenario, VictoryButtonFollowsATurnOfTheScreen) {
 
 }  // namespace
 }  // namespace pf::test
+
+namespace pf::test {
+namespace {
+
+// Clearing the last level not yet cleared shows the closing panel instead of the victory button,
+// with the count of levels cleared; its buttons replay from level 1 or start a random level. A
+// cleared game played again gets the button as before.
+TEST(ScreenScenario, TheLastLevelClearedClosesTheGameWithAPanel) {
+    const json stored = {{"T1", " "}, {"T2", " "}, {"Card_striker", " "}, {"LevelProgress", 8}};
+    auto lines = levelScript("level09_win.jsonl");
+    auto d = playDumps(stored, lines, {640}, 642, {"--size", "1280x720"});
+    ASSERT_TRUE(d.count(640));
+    EXPECT_EQ(d[640]["scene"]["index"], 8);
+    EXPECT_FALSE(widget(d[640], "LEVEL CLEARED!") || widget(d[640], "NEXT LEVEL")) << "the victory button shows";
+    const json* count = nullptr;
+    for (auto& w : d[640]["gui"])
+        if (w["kind"] == "label" && w["text"].get<std::string>().rfind("Levels cleared: 9 of 9\n", 0) == 0) count = &w;
+    EXPECT_NE(count, nullptr) << "no count of the levels cleared";
+    ASSERT_NE(widget(d[640], "Play from level 1"), nullptr);
+    ASSERT_NE(widget(d[640], "Random level"), nullptr);
+
+    auto replay = lines;
+    replay.push_back(at(650, {{"click", "Play from level 1"}}));
+    auto r = playDumps(stored, replay, {660}, 662, {"--size", "1280x720"});
+    ASSERT_TRUE(r.count(660));
+    EXPECT_EQ(r[660]["scene"]["index"], 0);
+    EXPECT_EQ(r[660]["settings"]["LevelProgress"], 9);
+
+    auto random = lines;
+    random.push_back(at(650, {{"click", "Random level"}}));
+    auto q = playDumps(stored, random, {655}, 657, {"--size", "1280x720"});
+    ASSERT_TRUE(q.count(655));
+    EXPECT_EQ((*object(q[655], "Announcement"))["text"], "Random level") << "the random-level sequence did not start";
+
+    // Everything cleared already: the level played again leads on with the button.
+    json done = stored;
+    done["LevelProgress"] = 9;
+    auto again = playDumps(done, lines, {640}, 642, {"--size", "1280x720", "--scene", "8"});
+    ASSERT_TRUE(again.count(640));
+    EXPECT_TRUE(widget(again[640], "LEVEL CLEARED!") || widget(again[640], "NEXT LEVEL"));
+}
+
+// A teaching card opens the first time its level is played, after the level's tutorial panel, is
+// stored under its key, closes on OK and does not open again; a progress reset forgets it.
+TEST(ScreenScenario, ATeachingCardShowsOnceAfterTheTutorial) {
+    auto shown = [](const json& dump, const std::string& card) {
+        return (*object(dump, card + "/panel"))["activeInHierarchy"].get<bool>();
+    };
+    // Level 2 on a first run: its tutorial panel first, then the card of the white mark.
+    auto first = playDumps(json{{"T1", " "}}, {at(20, {{"click", "Let's go"}}), at(40, {{"click", "OK"}})},
+                           {10, 30, 50}, 52, {"--scene", "1", "--size", "1280x720"});
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_FALSE(shown(first[10], "Card_mark")) << "the card opened over the tutorial panel";
+    EXPECT_TRUE(shown(first[30], "Card_mark"));
+    EXPECT_EQ(first[30]["settings"]["Card_mark"], " ");
+    EXPECT_FALSE(shown(first[50], "Card_mark"));
+    // Shown before: it stays shut, while a level that brings another thing shows its own card.
+    auto later = playDumps(json{{"T1", " "}, {"T2", " "}, {"Card_mark", " "}}, {}, {10}, 12, {"--scene", "1"});
+    EXPECT_FALSE(shown(later[10], "Card_mark"));
+    auto zones = playDumps(json{{"T1", " "}, {"T2", " "}}, {}, {10}, 12, {"--scene", "3"});
+    EXPECT_TRUE(shown(zones[10], "Card_zones"));
+    // The reset from the pause menu forgets the cards with the tutorial marks.
+    auto reset = playDumps(json{{"T1", " "}, {"T2", " "}, {"Card_zones", " "}},
+                           {at(10, {{"click", "^"}}), at(20, {{"click", "Reset Progress"}}), at(30, {{"click", "Reset"}})},
+                           {40}, 42, {"--scene", "3", "--size", "1280x720"});
+    ASSERT_TRUE(reset.count(40));
+    EXPECT_FALSE(reset[40]["settings"].contains("Card_zones"));
+}
+
+}  // namespace
+}  // namespace pf::test
+
+namespace pf::test {
+namespace {
+
+// While a press on the board aims, the ring lies at the snapped point as wide as the blast and the
+// touch cross stands there too; without a press the ring is not drawn.
+TEST(ScreenScenario, TheAimRingShowsTheBlastsReachWhileAiming) {
+    const std::vector<std::string> lines = {at(60, {{"pointer", {{"world", {1.2, 0, -0.9}}}}}), at(60, {{"down", "Fire1"}}),
+                                            at(70, {{"up", "Fire1"}})};
+    auto d = playDumps(kSeen, lines, {50, 65}, 72, {"--scene", "2", "--size", "1280x720"});
+    ASSERT_EQ(d.size(), 2u);
+    auto ringEnabled = [&](int f) {
+        for (auto& c : (*object(d[f], "AimRing"))["components"])
+            if (c["type"] == "MeshRenderer") return c["enabled"].get<bool>();
+        return false;
+    };
+    EXPECT_FALSE(ringEnabled(50));
+    ASSERT_TRUE(ringEnabled(65));
+    const json& ring = *object(d[65], "AimRing");
+    const double radius = (*component(d[65], "_Varnholt/blast", "js_Click"))["radius"];
+    EXPECT_NEAR(ring["position"][0].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(ring["position"][2].get<double>(), -1.0, 1e-4);
+    EXPECT_NEAR(ring["scale"][0].get<double>(), 2 * radius, 1e-4);
+    EXPECT_NEAR(ring["scale"][2].get<double>(), 2 * radius, 1e-4);
+    const json& cross = *object(d[65], "TouchCrosshair");
+    EXPECT_NEAR(cross["position"][0].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(cross["position"][2].get<double>(), -1.0, 1e-4);
+}
+
+}  // namespace
+}  // namespace pf::test
