@@ -92,19 +92,14 @@ void guarded(Behaviour& b, const char* what, Fn&& fn) {
     }
 }
 
-// Behaviours in scene order, gathered once per frame: nothing is destroyed before step 12.
+// Behaviours in scene order, taken once per frame: nothing is destroyed before step 12. A copy
+// of the world's cached list into kept capacity, so handlers that create objects cannot disturb it.
 std::vector<Behaviour*>& frameBehaviours() {
     static std::vector<Behaviour*> list;
     return list;
 }
 
-void gatherBehaviours() {
-    auto& list = frameBehaviours();
-    list.clear();
-    for (Object* o : world().allObjects())
-        for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
-}
+void gatherBehaviours() { frameBehaviours() = world().live<Behaviour>(true); }
 }  // namespace
 
 void Engine::callBehaviours(const std::function<void(Behaviour&)>& fn, const char* what) {
