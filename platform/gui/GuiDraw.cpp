@@ -19,6 +19,7 @@
 #include "platform/gui/GuiFit.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/GlDraw.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/time/Time.h"
@@ -84,18 +85,13 @@ void uploadAtlas() {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-    GLint lastTexture = 0, lastAlign = 4;
+    GLint lastTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &lastTexture);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &lastAlign);
     glGenTextures(1, &S().atlasTexture);
     glBindTexture(GL_TEXTURE_2D, S().atlasTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, lastAlign);
+    render::gl::uploadAlpha(width, height, pixels);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(lastTexture));
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(S().atlasTexture)));
     io.Fonts->ClearTexData();

@@ -147,11 +147,7 @@ void bindTexture(const Texture& t) {
     S.boundTex = t.glId;
     if (t.dirty) {
         if (t.channels == 1) {
-            const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, t.rgba.data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            uploadAlpha(t.width, t.height, t.rgba.data());
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
         }
@@ -502,6 +498,18 @@ void sortOpaque(std::vector<DrawItem>& items) {
 }  // namespace
 
 Counters& counters() { return gCounters; }
+
+void uploadAlpha(int width, int height, const void* pixels) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    GLint align = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, align);
+}
 void setInstancing(bool on) { gInstancing = on; }
 bool instancing() { return gInstancing; }
 
