@@ -126,9 +126,11 @@ void Engine::frame(float dt) {
     for (auto* sys : systems_) sys->sampleInput();
     // 3 onStart of new components
     {
-        auto pending = std::move(world().pendingStarts());
+        // Swapped, not moved, so both lists keep their storage from frame to frame.
+        static std::vector<Ref<Behaviour>> pending, later;
+        pending.swap(world().pendingStarts());
         world().pendingStarts().clear();
-        std::vector<Ref<Behaviour>> later;
+        later.clear();
         for (auto& ref : pending) {
             Behaviour* b = ref.get();
             if (!b || b->started_) continue;
@@ -141,6 +143,7 @@ void Engine::frame(float dt) {
         }
         auto& now = world().pendingStarts();
         now.insert(now.begin(), later.begin(), later.end());
+        pending.clear();
     }
     gatherBehaviours();
     // 4 physics
