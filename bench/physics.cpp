@@ -1,8 +1,10 @@
-// The "one shot" workload through the engine and through raw Bullet in the same run: a
-// 10 × 0.5 × 10 board, N cylinder pieces (r 0.45, h 0.2, mass 1) on a unit grid, one explosion
-// (power 50, radius 2) at (0.5, 0.52, 0.5), pieces below y = −5 removed, run until every speed
-// is below 0.1. Prints the time ratio per N and the heap allocations per step.
-#include <benchmark/benchmark.h>
+// The "one shot" workload through the engine and through raw Bullet, the peers' version of it: a
+// board that holds every piece (its side the grid's plus two), N cylinder pieces (r 0.45, h 0.2,
+// mass 1, friction 0.6 on both) on a unit grid, one explosion (power 50; radius 2, and 4 from
+// N = 200) at (0.5, 0.52, 0.5), pieces below y = -5 removed, run until every speed is below 0.1.
+// The arms take turns round by round (which goes first alternates), and the printed ratio is of
+// the time per step, since the two may settle after different numbers of steps. Allocations are
+// counted at malloc (Bullet allocates there, not through operator new).
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
@@ -10,9 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -25,17 +25,41 @@
 #include "platform/physics/Shapes.h"
 #include "platform/settings/Settings.h"
 
+// Every heap allocation of the process, whoever makes it.
 namespace {
 std::atomic<long long> g_allocs{0};
 }  // namespace
-
-void* operator new(std::size_t n) {
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+void* malloc(std::size_t n) noexcept {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
+    return __libc_malloc(n);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* calloc(std::size_t a, std::size_t b) noexcept {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(a, b);
+}
+void* realloc(void* p, std::size_t n) noexcept {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+void* memalign(std::size_t align, std::size_t n) noexcept {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(align, n);
+}
+void* aligned_alloc(std::size_t align, std::size_t n) noexcept { return memalign(align, n); }
+int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept {
+    void* p = memalign(align, n);
+    if (!p) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+void free(void* p) noexcept { __libc_free(p); }
+}
 
 namespace {
 
@@ -43,39 +67,53 @@ constexpr float kStep = 0.02f;
 constexpr int kMaxSteps = 5000;
 constexpr float kRestSpeed = 0.1f;
 const btVector3 kCentre(0.5f, 0.52f, 0.5f);
-constexpr float kPower = 50.0f, kRadius = 2.0f;
+constexpr float kPower = 50.0f;
+float radiusFor(int n) { return n >= 200 ? 4.0f : 2.0f; }
+
+int sideOf(int n) { return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))); }
+// The board's full width: the grid's and a piece's width of margin on every side.
+float boardSize(int n) { return static_cast<float>(sideOf(n) + 2); }
 
 glm::vec3 gridPoint(int i, int n) {
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const int side = sideOf(n);
     return {static_cast<float>(i % side - side / 2), 0.36f, static_cast<float>(i / side - side / 2)};
 }
 
+// One arm's totals over every round of one N.
 struct Figures {
     double seconds = 0;
-    long long runs = 0;
-    long long steps = 0;
-    long long allocsPerStepAtRest = 0;
-    long long allocsWhileMoving = 0;
+    long long runs = 0, steps = 0, fellOff = 0, allocsMoving = 0, allocsRest = 0, restSteps = 0;
+    double msPerStep() const { return steps ? 1e3 * seconds / static_cast<double>(steps) : 0.0; }
 };
-std::map<std::string, std::map<int, Figures>> g_figures;
+
+struct Outcome {
+    int steps = 0;
+    int fellOff = 0;
+};
 
 // ---- through the engine ----
 
 struct EngineRun {
     std::vector<pf::Ref<pf::RigidBody>> pieces;
-    void setUp(int n) {
+    int n = 0, fell = 0;
+    void setUp(int count) {
+        n = count;
+        fell = 0;
         pf::log::setQuiet(true);
         pf::Engine::get().reset();
         pf::Settings::get().openMemory();
         pf::EngineConfig cfg;
         cfg.contentDir = PF_SOURCE_DIR "/tests/fixtures";
         pf::Engine::get().init(cfg);
-        std::string objects = R"({"name": "board", "collider": {"shape": "box", "size": [10, 0.5, 10]}})";
+        const std::string size = std::to_string(boardSize(n));
+        std::string objects = R"({"name": "board", "collider": {"shape": "box", "size": [)" + size + ", 0.5, " + size +
+                              R"(], "friction": 0.6}})";
         for (int i = 0; i < n; ++i) {
             const glm::vec3 p = gridPoint(i, n);
             objects += R"(, {"name": "piece", "position": [)" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
                        std::to_string(p.z) +
-                       R"(], "collider": {"shape": "cylinder", "radius": 0.45, "height": 0.2}, "body": {"mass": 1}})";
+                       R"(], "collider": {"shape": "cylinder", "radius": 0.45, "height": 0.2, "friction": 0.6},)"
+                       R"( "body": {"mass": 1}})";
         }
         auto made = pf::buildObjects(nlohmann::json::parse(R"({"objects": [)" + objects + "]}"), "bench.json");
         pf::world().awaken(made.value());
@@ -91,25 +129,23 @@ struct EngineRun {
             if (!b || b->object().destroying()) continue;
             if (b->position().y < -5.0f) {
                 pf::world().destroy(b->object());
+                ++fell;
                 continue;
             }
             if (glm::length(b->velocity()) >= kRestSpeed) rest = false;
         }
         return rest;
     }
-    int run() {
-        for (pf::Collider* c : pf::physics::overlapSphere({0.5f, 0.52f, 0.5f}, kRadius))
-            if (pf::RigidBody* b = c->object().get<pf::RigidBody>())
-                b->addExplosionForce(kPower, {0.5f, 0.52f, 0.5f}, kRadius);
-        int steps = 0;
-        do {
-            pf::Engine::get().frame(kStep);
-            ++steps;
-        } while (!atRest() && steps < kMaxSteps);
-        return steps;
+    void shoot() {
+        const glm::vec3 centre{kCentre.x(), kCentre.y(), kCentre.z()};
+        const float radius = radiusFor(n);
+        for (pf::Collider* c : pf::physics::overlapSphere(centre, radius))
+            if (pf::RigidBody* b = c->object().get<pf::RigidBody>()) b->addExplosionForce(kPower, centre, radius);
     }
-    // The physics step alone: the rest of the frame belongs to other facilities.
-    void stepOnce() { pf::PhysicsSystem::get().physicsFrame(kStep); }
+    void step() { pf::Engine::get().frame(kStep); }
+    // The physics step alone, for the allocations at rest.
+    void stepPhysics() { pf::PhysicsSystem::get().physicsFrame(kStep); }
+    void tearDown() { pf::Engine::get().reset(); }
 };
 
 // ---- raw Bullet ----
@@ -124,17 +160,22 @@ struct BulletRun {
     std::unique_ptr<btCylinderShape> pieceShape;
     std::unique_ptr<btCollisionObject> board;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
+    int n = 0, fell = 0;
 
     void tearDown() {
-        for (auto& b : bodies)
-            if (b) world->removeRigidBody(b.get());
+        if (world) {
+            for (auto& b : bodies)
+                if (b) world->removeRigidBody(b.get());
+            if (board) world->removeCollisionObject(board.get());
+        }
         bodies.clear();
-        if (board) world->removeCollisionObject(board.get());
         board.reset();
         world.reset();
     }
-    void setUp(int n) {
+    void setUp(int count) {
         tearDown();
+        n = count;
+        fell = 0;
         config = std::make_unique<btDefaultCollisionConfiguration>();
         dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
         broadphase = std::make_unique<btDbvtBroadphase>();
@@ -142,7 +183,8 @@ struct BulletRun {
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
         world->setGravity(btVector3(0, -9.81f, 0));
         world->setForceUpdateAllAabbs(false);
-        boardShape = std::make_unique<btBoxShape>(btVector3(5, 0.25f, 5));
+        const float half = boardSize(n) * 0.5f;
+        boardShape = std::make_unique<btBoxShape>(btVector3(half, 0.25f, half));
         pieceShape = std::make_unique<btCylinderShape>(btVector3(0.45f, 0.1f, 0.45f));
         board = std::make_unique<btCollisionObject>();
         board->setCollisionShape(boardShape.get());
@@ -169,79 +211,86 @@ struct BulletRun {
             if (b->getWorldTransform().getOrigin().y() < -5.0f) {
                 world->removeRigidBody(b.get());
                 b.reset();
+                ++fell;
                 continue;
             }
             if (b->getLinearVelocity().length() >= kRestSpeed) rest = false;
         }
         return rest;
     }
-    int run() {
+    void shoot() {
+        const float radius = radiusFor(n);
         for (auto& b : bodies) {
             float d = 0.0f;
             const btVector3 q = pf::physics::detail::nearestOnConvex(*pieceShape, b->getWorldTransform(), kCentre, &d);
-            if (d >= kRadius) continue;
+            if (d >= radius) continue;
             btVector3 dir = q - kCentre;
             if (dir.length2() < 1e-12f) dir = b->getCenterOfMassPosition() - kCentre;
             dir.normalize();
             b->activate(true);
-            b->applyForce(dir * (kPower * (1.0f - d / kRadius)), q - b->getCenterOfMassPosition());
+            b->applyForce(dir * (kPower * (1.0f - d / radius)), q - b->getCenterOfMassPosition());
         }
-        int steps = 0;
-        do {
-            world->stepSimulation(kStep, 0, kStep);
-            ++steps;
-        } while (!atRest() && steps < kMaxSteps);
-        return steps;
     }
-    void stepOnce() { world->stepSimulation(kStep, 0, kStep); }
+    void step() { world->stepSimulation(kStep, 0, kStep); }
+    void stepPhysics() { step(); }
 };
 
+// One round of one arm: set up (untimed), the shot and every step until rest (timed), then 100
+// steps at rest for the steady allocations.
 template <class Run>
-void oneShot(benchmark::State& state, const char* label) {
-    const int n = static_cast<int>(state.range(0));
-    Run r;
-    Figures& f = g_figures[label][n];
-    for (auto _ : state) {
-        r.setUp(n);
-        const long long before = g_allocs.load();
-        const auto t0 = std::chrono::steady_clock::now();
-        const int steps = r.run();
-        const auto t1 = std::chrono::steady_clock::now();
-        const long long moving = g_allocs.load() - before;  // whole frames, destructions included
-        // At rest: the steady state, in which a step may not allocate.
-        const long long restBefore = g_allocs.load();
-        for (int i = 0; i < 100; ++i) r.stepOnce();
-        const long long rest = g_allocs.load() - restBefore;
-        const double s = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(s);
-        f.seconds += s;
-        ++f.runs;
-        f.steps = steps;
-        f.allocsWhileMoving = moving;
-        f.allocsPerStepAtRest = rest / 100;
-        state.counters["steps"] = steps;
-        state.counters["allocs_moving"] = static_cast<double>(moving);
-        state.counters["allocs_per_step_rest"] = static_cast<double>(rest) / 100.0;
-    }
+void oneRound(Run& r, int n, Figures& f) {
+    r.setUp(n);
+    const long long before = g_allocs.load();
+    const auto t0 = std::chrono::steady_clock::now();
+    r.shoot();
+    int steps = 0;
+    do {
+        r.step();
+        ++steps;
+    } while (!r.atRest() && steps < kMaxSteps);
+    const auto t1 = std::chrono::steady_clock::now();
+    f.allocsMoving += g_allocs.load() - before;
+    const long long restBefore = g_allocs.load();
+    for (int i = 0; i < 100; ++i) r.stepPhysics();
+    f.allocsRest += g_allocs.load() - restBefore;
+    f.restSteps += 100;
+    f.seconds += std::chrono::duration<double>(t1 - t0).count();
+    f.steps += steps;
+    f.fellOff += r.fell;
+    ++f.runs;
+    r.tearDown();
 }
-
-void BM_OneShot_Engine(benchmark::State& s) { oneShot<EngineRun>(s, "engine"); }
-void BM_OneShot_Bullet(benchmark::State& s) { oneShot<BulletRun>(s, "bullet"); }
-BENCHMARK(BM_OneShot_Engine)->Arg(40)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_OneShot_Bullet)->Arg(40)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%6s %12s %12s %8s %14s %14s\n", "N", "engine ms", "bullet ms", "ratio", "steps e/b", "allocs/step rest");
-    for (auto& [n, e] : g_figures["engine"]) {
-        const Figures& b = g_figures["bullet"][n];
-        if (!e.runs || !b.runs) continue;
-        const double em = 1e3 * e.seconds / static_cast<double>(e.runs), bm = 1e3 * b.seconds / static_cast<double>(b.runs);
-        std::printf("%6d %12.2f %12.2f %8.3f %7lld/%-6lld %14lld\n", n, em, bm, em / bm, e.steps, b.steps,
-                    e.allocsPerStepAtRest);
+    // Rounds per N (default 5); other arguments (run.sh passes Google Benchmark's) are ignored.
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+    std::printf("%6s %6s %8s %8s %10s %10s %7s %8s %8s %12s %12s %11s\n", "N", "rounds", "steps e", "steps b",
+                "ms/step e", "ms/step b", "ratio", "goal", "fell e/b", "allocs/st e", "allocs/st b", "rest e/b");
+    for (int n : {40, 200, 1000}) {
+        Figures e, b;
+        EngineRun er;
+        BulletRun br;
+        for (int r = 0; r < rounds; ++r) {
+            // Interleaved, and each arm goes first every other round: both see the same machine.
+            if (r % 2 == 0) {
+                oneRound(er, n, e);
+                oneRound(br, n, b);
+            } else {
+                oneRound(br, n, b);
+                oneRound(er, n, e);
+            }
+        }
+        const double ratio = e.msPerStep() / b.msPerStep();
+        auto per = [](long long a, long long steps) { return static_cast<double>(a) / static_cast<double>(steps); };
+        std::printf("%6d %6d %8lld %8lld %10.4f %10.4f %7.3f %8s %4lld/%-4lld %12.1f %12.1f %5.1f/%-5.1f %s\n", n, rounds,
+                    e.steps / e.runs, b.steps / b.runs, e.msPerStep(), b.msPerStep(), ratio, "<= 1.10",
+                    e.fellOff / e.runs, b.fellOff / b.runs, per(e.allocsMoving, e.steps), per(b.allocsMoving, b.steps),
+                    per(e.allocsRest, e.restSteps), per(b.allocsRest, b.restSteps), ratio <= 1.10 ? "ok" : "OVER");
+        std::fflush(stdout);
     }
     pf::Engine::get().reset();
     return 0;

@@ -1,9 +1,13 @@
-// Frame time of the renderer: a 60-piece board at 1280 × 720 (run it under xvfb-run, or with
-// SDL_VIDEODRIVER=offscreen; on these machines that is Mesa's llvmpipe). Counters without a suffix
-// are the instanced path; "_single" ones the one-draw-per-mesh path measured in the same run.
+// Frame time of the renderer at 1280 × 720 (run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen;
+// on these machines that is Mesa's llvmpipe), each frame finished (glFinish) before it is timed:
+// - a 60-piece board; counters without a suffix are the instanced path, "_single" ones the
+//   one-draw-per-mesh path measured in the same run;
+// - 200 and 1000 of the game's own pieces (their templates: mesh, shadow, body) on one board, with
+//   the goals (150 and 60 fps) and the ratio of the figure to its goal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
+#include "platform/log/Log.h"
 #include "platform/render/GlDraw.h"
 #include "platform/render/Renderer.h"
 #include "platform/settings/Settings.h"
@@ -101,6 +106,69 @@ void BM_RenderSixtyPieces(benchmark::State& state) {
     e.shutdown();
 }
 BENCHMARK(BM_RenderSixtyPieces)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+nlohmann::json gamePieces(int n) {
+    using nlohmann::json;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const float k = std::max(1.0f, static_cast<float>(side) / 7.0f);  // the camera backs off to see them all
+    json objs = json::array();
+    objs.push_back({{"name", "cam"}, {"tag", "MainCamera"}, {"position", {0, 9.5 * k, -7.5 * k}}, {"rotation", {52, 0, 0}},
+                    {"camera", {{"fov", 50}}}});
+    objs.push_back({{"name", "board"}, {"position", {0, -0.2, 0}}, {"scale", {side + 2, 0.4, side + 2}},
+                    {"collider", {{"shape", "box"}}}, {"mesh", {{"shape", "box"}, {"material", "materials/board.json"}}}});
+    for (int i = 0; i < n; ++i)
+        objs.push_back({{"name", "p" + std::to_string(i)},
+                        {"template", i % 2 ? "templates/piece_white.json" : "templates/piece_black.json"},
+                        {"position", {i % side - side / 2, 0.6, i / side - side / 2}}});
+    return {{"objects", objs}};
+}
+
+void BM_RenderGamePieces(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    pf::EngineConfig cfg;
+    cfg.headless = true;
+    cfg.screenshot = "/dev/null";  // a GL context without a visible window
+    cfg.contentDir = std::string(PF_SOURCE_DIR) + "/content";
+    cfg.assetsDir = PF_ASSETS_DIR;
+    pf::Engine& e = pf::Engine::get();
+    e.reset();
+    pf::log::setQuiet(true);
+    pf::Settings::get().openMemory();
+    e.init(cfg);
+    if (!pf::render::hasContext()) {
+        state.SkipWithError(("no GL context: " + e.initError()).c_str());
+        return;
+    }
+    auto made = pf::buildObjects(gamePieces(n), "bench.json");
+    if (!made) {
+        state.SkipWithError(made.error().c_str());
+        return;
+    }
+    pf::world().awaken(made.value());
+    for (int i = 0; i < 3; ++i) {  // settle, compile shaders
+        e.frame(1.0f / 60.0f);
+        pf::render::drawFrameNow();
+    }
+    std::vector<double> ms;
+    int drawCalls = 0, triangles = 0;
+    for (auto _ : state) {
+        e.frame(1.0f / 60.0f);
+        const pf::render::FrameStats s = pf::render::drawFrameNow();
+        ms.push_back(s.cpuMs);
+        drawCalls = s.drawCalls;
+        triangles = s.triangles;
+    }
+    std::sort(ms.begin(), ms.end());
+    const double fps = 1000.0 / ms[ms.size() / 2];
+    const double goal = n >= 1000 ? 60.0 : 150.0;
+    state.counters["median_fps"] = fps;
+    state.counters["goal_fps"] = goal;
+    state.counters["goal_ratio"] = fps / goal;  // 1 or more meets the goal
+    state.counters["draw_calls"] = drawCalls;
+    state.counters["triangles"] = triangles;
+    e.shutdown();
+}
+BENCHMARK(BM_RenderGamePieces)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 }  // namespace
 

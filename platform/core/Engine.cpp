@@ -92,19 +92,14 @@ void guarded(Behaviour& b, const char* what, Fn&& fn) {
     }
 }
 
-// Behaviours in scene order, gathered once per frame: nothing is destroyed before step 12.
+// Behaviours in scene order, taken once per frame: nothing is destroyed before step 12. A copy
+// of the world's cached list into kept capacity, so handlers that create objects cannot disturb it.
 std::vector<Behaviour*>& frameBehaviours() {
     static std::vector<Behaviour*> list;
     return list;
 }
 
-void gatherBehaviours() {
-    auto& list = frameBehaviours();
-    list.clear();
-    for (Object* o : world().allObjects())
-        for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
-}
+void gatherBehaviours() { frameBehaviours() = world().live<Behaviour>(true); }
 }  // namespace
 
 void Engine::callBehaviours(const std::function<void(Behaviour&)>& fn, const char* what) {
@@ -131,9 +126,11 @@ void Engine::frame(float dt) {
     for (auto* sys : systems_) sys->sampleInput();
     // 3 onStart of new components
     {
-        auto pending = std::move(world().pendingStarts());
+        // Swapped, not moved, so both lists keep their storage from frame to frame.
+        static std::vector<Ref<Behaviour>> pending, later;
+        pending.swap(world().pendingStarts());
         world().pendingStarts().clear();
-        std::vector<Ref<Behaviour>> later;
+        later.clear();
         for (auto& ref : pending) {
             Behaviour* b = ref.get();
             if (!b || b->started_) continue;
@@ -146,6 +143,7 @@ void Engine::frame(float dt) {
         }
         auto& now = world().pendingStarts();
         now.insert(now.begin(), later.begin(), later.end());
+        pending.clear();
     }
     gatherBehaviours();
     // 4 physics

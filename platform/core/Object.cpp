@@ -130,6 +130,7 @@ Component& Object::attach(std::unique_ptr<Component> comp) {
     if (!comp->type_) comp->type_ = Registry::get().findByType(typeid(self));
     Component& ref = *comp;
     components_.push_back(std::move(comp));
+    world_.structureChanged();
     ref.onAttach();
     return ref;
 }

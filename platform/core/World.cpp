@@ -10,6 +10,11 @@
 namespace pf {
 
 World::World() = default;
+
+std::size_t World::nextLiveSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
 World::~World() { clear(); }
 
 Object& World::create(std::string name, Object* parent) {
@@ -25,6 +30,7 @@ Object& World::create(std::string name, Object* parent) {
     slot.obj.reset(new Object(*this, ObjectId{index, slot.gen}, std::move(name)));
     Object& obj = *slot.obj;
     ++live_;
+    structureChanged();
     if (parent) {
         obj.parent_ = parent;
         parent->children_.push_back(&obj);
@@ -84,6 +90,7 @@ void World::activationChanged(Object& obj, bool wasActive) {
 }
 
 void World::activateSubtree(Object& obj, bool active) {
+    structureChanged();
     // obj itself changed (its own flag may be the one just switched off); below it, objects whose
     // own flag is off did not change and neither did anything under them.
     std::vector<Object*> order;
@@ -115,6 +122,7 @@ void World::activateSubtree(Object& obj, bool active) {
 }
 
 void World::moveInRoots(Object& obj, Object* oldParent, Object* newParent) {
+    structureChanged();
     if (!oldParent && newParent) std::erase(roots_, &obj);
     if (oldParent && !newParent) roots_.push_back(&obj);
 }
@@ -182,6 +190,7 @@ void World::destroyNow(Object& obj) {
     slot.obj.reset();
     freeSlots_.push_back(id.index);
     --live_;
+    structureChanged();
 }
 
 void World::destroyNonPersistent() {

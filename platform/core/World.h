@@ -66,6 +66,28 @@ public:
         });
         return found;
     }
+    // The components of type T (or derived from it) on objects active in the hierarchy, or on
+    // every object when includeInactive is set, in scene order: what findAll returns, kept between
+    // frames and built again only after objects or components were created, destroyed, attached,
+    // reparented, activated or deactivated. Components switched off one by one stay listed, as in
+    // findAll. The list must not be asked for again while iterating it after such a change.
+    template <class T>
+    const std::vector<T*>& live(bool includeInactive = false) {
+        auto& slot = typeLists_[includeInactive ? liveSlot<T, true>() : liveSlot<T, false>()];
+        if (!slot) slot = std::make_unique<TypeList<T>>(includeInactive);
+        auto& list = static_cast<TypeList<T>&>(*slot);
+        if (list.builtAt != structure_) {
+            list.items.clear();
+            walk([&](Object& o) {
+                if (list.includeInactive || o.activeInHierarchy())
+                    for (auto& c : o.components_)
+                        if (auto* t = dynamic_cast<T*>(c.get())) list.items.push_back(t);
+                return false;
+            });
+            list.builtAt = structure_;
+        }
+        return list.items;
+    }
     // Visits every living object in scene order without copying the list; stops at, and
     // returns, the first object for which fn returns true. fn must not add or remove objects.
     template <class F>
@@ -92,6 +114,10 @@ public:
     // Observers of object lifetime, for facilities that keep per-object data.
     using ObjectHook = std::function<void(Object&)>;
     void onDestroyed(ObjectHook hook) { destroyedHooks_.push_back(std::move(hook)); }
+
+    // Marks every live() list out of date: something changed which objects or components exist,
+    // their scene order or their activation.
+    void structureChanged() { ++structure_; }
 
 private:
     template <class F>
@@ -124,6 +150,27 @@ private:
     std::vector<ObjectId> endOfFrame_;
     std::vector<Ref<Behaviour>> pendingStarts_;
     std::vector<ObjectHook> destroyedHooks_;
+
+    struct TypeListBase {
+        virtual ~TypeListBase() = default;
+        std::uint64_t builtAt = 0;
+    };
+    template <class T>
+    struct TypeList : TypeListBase {
+        explicit TypeList(bool inactive) : includeInactive(inactive) {}
+        bool includeInactive;
+        std::vector<T*> items;
+    };
+    // One slot per listed type and activity filter, numbered on first use.
+    static std::size_t nextLiveSlot();
+    template <class T, bool Inactive>
+    std::size_t liveSlot() {
+        static const std::size_t id = nextLiveSlot();
+        if (typeLists_.size() <= id) typeLists_.resize(id + 1);
+        return id;
+    }
+    std::vector<std::unique_ptr<TypeListBase>> typeLists_;
+    std::uint64_t structure_ = 1;
 };
 
 // The running world; the engine owns it.

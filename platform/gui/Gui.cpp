@@ -49,8 +49,30 @@ void Gui::box(Rect rect, const std::string& text, const std::string& style) {
 }
 void Gui::box(Rect rect, const std::string& text, const GuiStyle& style) { widget("box", rect, text, style, false); }
 
+namespace {
+// The next element of a pass's list, made from one the last pass left (its strings keep their
+// storage, so a pass like the last one allocates nothing).
+template <class T>
+T& reuse(std::vector<T>& list, std::vector<T>& spare) {
+    if (spare.empty()) return list.emplace_back();
+    list.push_back(std::move(spare.back()));
+    spare.pop_back();
+    return list.back();
+}
+template <class T>
+void retire(std::vector<T>& list, std::vector<T>& spare) {
+    for (T& item : list) spare.push_back(std::move(item));
+    list.clear();
+}
+}  // namespace
+
 bool Gui::widget(const char* kind, Rect rect, const std::string& text, const GuiStyle& style, bool interactive) {
-    widgets_.push_back(GuiWidget{kind, rect, text, style.normal.textColor, style.name});
+    GuiWidget& rec = reuse(widgets_, spareWidgets_);
+    rec.kind = kind;
+    rec.rect = rect;
+    rec.text = text;
+    rec.textColor = style.normal.textColor;
+    rec.style = style.name;
     const Input& in = Input::get();
     const glm::vec2 p = in.pointerTopLeft();
     const bool inside = rect.contains(p.x, p.y);
@@ -85,13 +107,19 @@ bool Gui::widget(const char* kind, Rect rect, const std::string& text, const Gui
     } else if (interactive && inside) {
         state = 1;
     }
-    draw_.push_back(DrawItem{kind, rect, text, style, state, skin_->font});
+    DrawItem& item = reuse(draw_, spareDraw_);
+    item.kind = kind;
+    item.rect = rect;
+    item.text = text;
+    item.style = style;
+    item.state = state;
+    item.skinFont = skin_->font;
     return pressed;
 }
 
 void Gui::beginPass() {
-    widgets_.clear();
-    draw_.clear();
+    retire(widgets_, spareWidgets_);
+    retire(draw_, spareDraw_);
     skin_ = defaultSkin();
     downTaken_ = false;
 }

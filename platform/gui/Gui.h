@@ -125,6 +125,9 @@ private:
     Asset<Skin> skin_;
     std::vector<GuiWidget> widgets_;
     std::vector<DrawItem> draw_;
+    // The last pass's records, reused by the next one.
+    std::vector<GuiWidget> spareWidgets_;
+    std::vector<DrawItem> spareDraw_;
     // The button that the pointer went down on: its rect, kept until the release.
     bool held_ = false;
     Rect heldRect_;

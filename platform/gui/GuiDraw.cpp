@@ -19,6 +19,7 @@
 #include "platform/gui/GuiFit.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/GlDraw.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TrueType.h"
@@ -32,13 +33,28 @@ namespace {
 constexpr float kAtlasPixels = 64.0f;
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// The fitted size and lines of one widget's text, kept from the widget drawn at the same place in
+// the pass last frame and laid out again only when its text, font, rect or sizing changed.
+struct TextCache {
+    const ImFont* font = nullptr;
+    std::string text;
+    float w = -1, h = -1, screenH = -1, fontSize = -1, padding = -1;
+    bool wordWrap = false;
+    float size = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // offsets into text
+    std::vector<float> widths;                               // each line's width at size
+};
+
 struct DrawState {
     bool ready = false;
     bool failed = false;
     std::map<std::string, ImFont*> fonts;  // file → font in the atlas
-    std::map<std::string, std::string> missingLogged;
+    // Font name → file, resolved once: resolving looks at the disk.
+    std::map<std::string, std::string, std::less<>> fontFiles;
     bool atlasDirty = true;
     std::map<std::string, std::shared_ptr<Texture>> images;
+    std::vector<TextCache> texts;  // by the widget's place in the pass
+    GLuint atlasTexture = 0;
 };
 
 DrawState& S() {
@@ -46,22 +62,51 @@ DrawState& S() {
     return s;
 }
 
-std::string fontFile(const std::string& name) {
+std::string findFontFile(const std::string& name) {
     if (name.empty()) return kDefaultFont;
     if (std::string f = content::resolve(name); !f.empty()) return f;
     const std::string system = "/usr/share/fonts/truetype/dejavu/" + std::filesystem::path(name).filename().string();
     if (std::filesystem::exists(system)) return system;
     if (std::filesystem::exists(name)) return name;
-    if (!S().missingLogged.count(name)) {
-        S().missingLogged[name] = "";
-        log::error("GUI font \"" + name + "\" not found; using DejaVu Sans Bold");
-    }
+    log::error("GUI font \"" + name + "\" not found; using DejaVu Sans Bold");
     return kDefaultFont;
 }
 
-void rebuildAtlas() {
+const std::string& fontFile(const std::string& name) {
+    auto& files = S().fontFiles;
+    auto it = files.find(name);
+    if (it == files.end()) it = files.emplace(name, findFontFile(name)).first;
+    return it->second;
+}
+
+// The atlas goes to the GPU as one alpha channel (a quarter of RGBA), white through the texture
+// swizzle, and its CPU copy is freed at once: glyph rectangles are all that drawing needs later.
+void uploadAtlas() {
     ImGuiIO& io = ImGui::GetIO();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    GLint lastTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &lastTexture);
+    glGenTextures(1, &S().atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, S().atlasTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    render::gl::uploadAlpha(width, height, pixels);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(lastTexture));
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(S().atlasTexture)));
+    io.Fonts->ClearTexData();
+}
+
+void dropAtlasTexture() {
+    if (S().atlasTexture) glDeleteTextures(1, &S().atlasTexture);
+    S().atlasTexture = 0;
+}
+
+void rebuildAtlas() {
+    S().texts.clear();  // the fonts are made anew: cached layouts would point at old ones
+    ImGuiIO& io = ImGui::GetIO();
+    dropAtlasTexture();
     io.Fonts->Clear();
     std::map<std::string, ImFont*> fonts;
     for (auto& [file, f] : S().fonts) {
@@ -76,7 +121,7 @@ void rebuildAtlas() {
     }
     if (fonts.empty()) io.Fonts->AddFontDefault();
     S().fonts = fonts;
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    uploadAtlas();
     S().atlasDirty = false;
 }
 
@@ -121,12 +166,43 @@ bool ensureReady() {
         s.failed = true;
         return false;
     }
+    // The back end's own objects now, with its small default atlas dropped at once: left to the
+    // first frame, it would bake (as RGBA) whatever atlas is current then, a second time.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts->Clear();
     s.ready = true;
     s.atlasDirty = true;
     return true;
 }
 
-void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH) {
+// The widget's fitted size and lines, from the cache when nothing that shapes them changed.
+const TextCache& layoutOf(TextCache& c, ImFont* font, const Gui::DrawItem& item, float screenH) {
+    const GuiStyle& st = item.style;
+    if (c.font == font && c.text == item.text && c.w == item.rect.w && c.h == item.rect.h && c.screenH == screenH &&
+        c.fontSize == st.fontSize && c.padding == st.padding && c.wordWrap == st.wordWrap)
+        return c;
+    c.font = font;
+    c.text = item.text;
+    c.w = item.rect.w;
+    c.h = item.rect.h;
+    c.screenH = screenH;
+    c.fontSize = st.fontSize;
+    c.padding = st.padding;
+    c.wordWrap = st.wordWrap;
+    const GuiTextFit fit = fitGuiText(item.text, item.rect, st, screenH, imguiTextMeasure(font));
+    c.size = fit.size;
+    c.lines.clear();
+    c.widths.clear();
+    const char* base = c.text.data();
+    for (const GuiTextLine& line : imguiTextLines(font, c.text, fit.size, fit.wrapWidth)) {
+        c.lines.emplace_back(static_cast<std::size_t>(line.begin - base), static_cast<std::size_t>(line.end - base));
+        c.widths.push_back(font->CalcTextSizeA(fit.size, FLT_MAX, 0.0f, line.begin, line.end).x);
+    }
+    return c;
+}
+
+void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH, TextCache& cache) {
     const GuiStyle& st = item.style;
     const GuiStyleState& state = item.state == 2 ? st.active : item.state == 1 ? st.hover : st.normal;
     const ImVec2 a(item.rect.x, item.rect.y), b(item.rect.x + item.rect.w, item.rect.y + item.rect.h);
@@ -141,11 +217,10 @@ void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH) {
     if (item.text.empty()) return;
     ImFont* font = S().fonts[fontFile(st.font.empty() ? item.skinFont : st.font)];
     if (!font) return;
-    const GuiTextFit fit = fitGuiText(item.text, item.rect, st, screenH, imguiTextMeasure(font));
-    const float size = fit.size;
+    const TextCache& lay = layoutOf(cache, font, item, screenH);
+    const float size = lay.size;
     const float pad = st.padding;
-    const std::vector<GuiTextLine> lines = imguiTextLines(font, item.text, size, fit.wrapWidth);
-    const float blockH = size * static_cast<float>(lines.size());
+    const float blockH = size * static_cast<float>(lay.lines.size());
     const int anchor = static_cast<int>(st.alignment);
     const int col3 = anchor % 3, row3 = anchor / 3;
     float y = item.rect.y + pad;
@@ -153,12 +228,14 @@ void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH) {
     if (row3 == 2) y = item.rect.y + item.rect.h - pad - blockH;
     dl->PushClipRect(a, b, true);
     // Each line takes the alignment on its own, so wrapped centred text stays centred line by line.
-    for (const GuiTextLine& line : lines) {
-        const float lw = font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.begin, line.end).x;
+    const char* text = item.text.data();
+    for (std::size_t i = 0; i < lay.lines.size(); ++i) {
+        const float lw = lay.widths[i];
         float x = item.rect.x + pad;
         if (col3 == 1) x = item.rect.x + (item.rect.w - lw) * 0.5f;
         if (col3 == 2) x = item.rect.x + item.rect.w - pad - lw;
-        dl->AddText(font, size, ImVec2(std::floor(x), std::floor(y)), col(state.textColor), line.begin, line.end);
+        dl->AddText(font, size, ImVec2(std::floor(x), std::floor(y)), col(state.textColor), text + lay.lines[i].first,
+                    text + lay.lines[i].second);
         y += size;
     }
     dl->PopClipRect();
@@ -169,7 +246,7 @@ void drawOverlay() {
     const auto& items = gui().drawList();
     // Every font a widget of this pass uses must be in the atlas before the frame begins.
     for (auto& item : items) {
-        const std::string f = fontFile(item.style.font.empty() ? item.skinFont : item.style.font);
+        const std::string& f = fontFile(item.style.font.empty() ? item.skinFont : item.style.font);
         if (!S().fonts.count(f)) {
             S().fonts[f] = nullptr;
             S().atlasDirty = true;
@@ -193,7 +270,8 @@ void drawOverlay() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetForegroundDrawList();
-    for (auto& item : items) drawItem(dl, item, h);
+    if (S().texts.size() < items.size()) S().texts.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) drawItem(dl, items[i], h, S().texts[i]);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -210,6 +288,7 @@ void shutdown() {
                 glDeleteTextures(1, &t->glId);
                 t->glId = 0;
             }
+        dropAtlasTexture();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
     }

@@ -29,7 +29,7 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
 
 Camera* Camera::main() {
     Camera* first = nullptr;
-    for (Camera* c : world().findAll<Camera>()) {
+    for (Camera* c : world().live<Camera>()) {
         if (!c->enabled()) continue;
         if (c->object().tag == "MainCamera") return c;
         if (!first) first = c;

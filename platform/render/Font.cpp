@@ -14,9 +14,27 @@
 
 namespace pf {
 
+void Font::ensureBuilt() const {
+    if (!build_) return;
+    auto build = std::move(build_);
+    build_ = nullptr;
+    build(const_cast<Font&>(*this));
+}
+
 const Glyph* Font::glyph(char32_t c) const {
-    auto it = glyphs.find(c);
-    return it == glyphs.end() ? nullptr : &it->second;
+    ensureBuilt();
+    auto it = glyphs_.find(c);
+    return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+const std::shared_ptr<Texture>& Font::atlas() const {
+    ensureBuilt();
+    return atlas_;
+}
+
+void Font::setGlyphs(std::map<char32_t, Glyph> glyphs, std::shared_ptr<Texture> atlas) {
+    glyphs_ = std::move(glyphs);
+    atlas_ = std::move(atlas);
 }
 
 namespace render {
@@ -40,40 +58,37 @@ std::string fontPath(const std::string& name) {
     return std::filesystem::exists(sys) ? sys : "";
 }
 
-Result<std::shared_ptr<Font>> loadTrueType(const std::string& name, const std::string& path) {
-    auto file = readTrueType(path);
-    if (!file) return Error{file.error()};
-    std::vector<unsigned char>& data = file.value();
-    stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
-        return Error{path + ": not a readable TrueType font"};
-    std::vector<unsigned char> alpha(static_cast<std::size_t>(kAtlas * kAtlas));
+// Latin (with the accents of the shipped languages), Greek and Cyrillic.
+struct Span {
+    int first, count;
+};
+constexpr Span kSpans[] = {{32, 95}, {160, 224}, {0x370, 0x90}, {0x400, 0x100}, {0x2010, 0x20}, {0x20AC, 1}};
+
+// Packs every glyph of kSpans into one alpha atlas (one channel: a quarter of RGBA; its CPU copy
+// goes once it is on the GPU).
+void packTrueType(Font& f, const std::vector<unsigned char>& data) {
+    auto tex = std::make_shared<Texture>();
+    tex->name = f.name + " atlas";
+    tex->width = tex->height = kAtlas;
+    tex->channels = 1;
+    tex->freeAfterUpload = true;
+    tex->rgba.resize(static_cast<std::size_t>(kAtlas * kAtlas));
+    std::map<char32_t, Glyph> glyphs;
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), kAtlas, kAtlas, 0, 2, nullptr))
-        return Error{path + ": the glyph atlas could not be made"};
+    if (!stbtt_PackBegin(&pc, tex->rgba.data(), kAtlas, kAtlas, 0, 2, nullptr)) {
+        f.setGlyphs({}, tex);
+        return;
+    }
     stbtt_PackSetOversampling(&pc, 1, 1);
-    // Latin (with the accents of the shipped languages), Greek and Cyrillic.
-    struct Span {
-        int first, count;
-    };
-    const Span spans[] = {{32, 95}, {160, 224}, {0x370, 0x90}, {0x400, 0x100}, {0x2010, 0x20}, {0x20AC, 1}};
     std::vector<std::vector<stbtt_packedchar>> packed;
     std::vector<stbtt_pack_range> ranges;
-    for (const Span& s : spans) packed.emplace_back(static_cast<std::size_t>(s.count));
-    for (std::size_t i = 0; i < std::size(spans); ++i)
-        ranges.push_back({kBakePixels, spans[i].first, nullptr, spans[i].count, packed[i].data(), 0, 0});
+    for (const Span& s : kSpans) packed.emplace_back(static_cast<std::size_t>(s.count));
+    for (std::size_t i = 0; i < std::size(kSpans); ++i)
+        ranges.push_back({kBakePixels, kSpans[i].first, nullptr, kSpans[i].count, packed[i].data(), 0, 0});
     stbtt_PackFontRanges(&pc, data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
     stbtt_PackEnd(&pc);
-
-    auto f = std::make_shared<Font>();
-    f->name = name;
-    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    f->ascent = static_cast<float>(ascent) * scale;
-    f->lineHeight = static_cast<float>(ascent - descent + gap) * scale;
-    for (std::size_t i = 0; i < std::size(spans); ++i)
-        for (int k = 0; k < spans[i].count; ++k) {
+    for (std::size_t i = 0; i < std::size(kSpans); ++i)
+        for (int k = 0; k < kSpans[i].count; ++k) {
             const stbtt_packedchar& pcg = packed[i][static_cast<std::size_t>(k)];
             if (pcg.xadvance == 0.0f && pcg.x1 == pcg.x0) continue;
             Glyph g;
@@ -82,19 +97,29 @@ Result<std::shared_ptr<Font>> loadTrueType(const std::string& name, const std::s
             g.x1 = pcg.x1;
             g.y1 = pcg.y1;
             g.xoff = pcg.xoff;
-            g.yoff = pcg.yoff + f->ascent;  // from the line top
+            g.yoff = pcg.yoff + f.ascent;  // from the line top
             g.advance = pcg.xadvance;
-            f->glyphs[static_cast<char32_t>(spans[i].first + k)] = g;
+            glyphs[static_cast<char32_t>(kSpans[i].first + k)] = g;
         }
-    auto tex = std::make_shared<Texture>();
-    tex->name = name + " atlas";
-    tex->width = tex->height = kAtlas;
-    tex->rgba.resize(static_cast<std::size_t>(kAtlas * kAtlas * 4));
-    for (std::size_t i = 0; i < alpha.size(); ++i) {
-        tex->rgba[i * 4] = tex->rgba[i * 4 + 1] = tex->rgba[i * 4 + 2] = 255;
-        tex->rgba[i * 4 + 3] = alpha[i];
-    }
-    f->atlas = tex;
+    f.setGlyphs(std::move(glyphs), tex);
+}
+
+Result<std::shared_ptr<Font>> loadTrueType(const std::string& name, const std::string& path) {
+    auto file = readTrueType(path);
+    if (!file) return Error{file.error()};
+    auto data = std::make_shared<std::vector<unsigned char>>(std::move(file.value()));
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, data->data(), stbtt_GetFontOffsetForIndex(data->data(), 0)))
+        return Error{path + ": not a readable TrueType font"};
+    auto f = std::make_shared<Font>();
+    f->name = name;
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    f->ascent = static_cast<float>(ascent) * scale;
+    f->lineHeight = static_cast<float>(ascent - descent + gap) * scale;
+    // The file stays in memory until the first glyph is asked for, then goes.
+    f->setBuilder([data](Font& font) { packTrueType(font, *data); });
     return f;
 }
 
@@ -131,7 +156,7 @@ Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::
     auto f = std::make_shared<Font>();
     f->name = name;
     f->imageFont = true;
-    f->atlas = tex.value();
+    std::map<char32_t, Glyph> glyphs;
     f->lineHeight = j["lineHeight"].get<float>();
     f->ascent = f->lineHeight * 0.8f;
     if (j.contains("base")) {
@@ -169,8 +194,9 @@ Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::
         gl.xoff = xo.value();
         gl.yoff = yo.value();
         gl.advance = adv.value();
-        f->glyphs[firstCodePoint(key)] = gl;
+        glyphs[firstCodePoint(key)] = gl;
     }
+    f->setGlyphs(std::move(glyphs), tex.value());
     return f;
 }
 

@@ -6,6 +6,7 @@
 //     "glyphs": {"B": {"x","y","w","h","xoffset","yoffset","advance"}, ...}}.
 // Glyph metrics are in atlas pixels; layout scales them by size / lineHeight.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,11 +27,23 @@ public:
     std::string name;
     float lineHeight = 1.0f;  // atlas pixels from one baseline to the next
     float ascent = 1.0f;      // atlas pixels from the top of a line to its baseline
-    std::shared_ptr<Texture> atlas;
-    std::map<char32_t, Glyph> glyphs;
     bool imageFont = false;  // coloured glyphs (the bomb) are drawn with their own colours
 
+    // Both are made on first use: a TrueType font rasterises its atlas only once a glyph is
+    // measured or drawn, so runs that never show text never pay for it.
     const Glyph* glyph(char32_t c) const;
+    const std::shared_ptr<Texture>& atlas() const;
+
+    // For loaders: the glyph table and atlas now, or a routine that fills both when first asked.
+    void setGlyphs(std::map<char32_t, Glyph> glyphs, std::shared_ptr<Texture> atlas);
+    void setBuilder(std::function<void(Font&)> build) { build_ = std::move(build); }
+    bool built() const { return !build_; }
+
+private:
+    void ensureBuilt() const;
+    mutable std::function<void(Font&)> build_;
+    mutable std::shared_ptr<Texture> atlas_;
+    mutable std::map<char32_t, Glyph> glyphs_;
 };
 
 namespace render {

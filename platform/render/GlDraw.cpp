@@ -146,7 +146,11 @@ void bindTexture(const Texture& t) {
     if (S.boundTex != t.glId || t.dirty) glBindTexture(GL_TEXTURE_2D, t.glId);
     S.boundTex = t.glId;
     if (t.dirty) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+        if (t.channels == 1) {
+            uploadAlpha(t.width, t.height, t.rgba.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+        }
         if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -154,6 +158,7 @@ void bindTexture(const Texture& t) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         t.dirty = false;
+        if (t.freeAfterUpload) std::vector<std::uint8_t>().swap(const_cast<Texture&>(t).rgba);
     }
 }
 
@@ -309,6 +314,19 @@ void batchRuns(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
     }
 }
 
+struct UiItem {
+    float z;
+    ScreenImage* image;
+    ScreenText* text;
+};
+
+// The frame's draw lists, kept so that their storage serves every frame.
+struct FrameLists {
+    std::vector<DrawItem> opaque, shadows, transparent;
+    std::vector<Batch> opaqueB, shadowB, transparentB;
+    std::vector<UiItem> ui;
+} F;
+
 void uploadInstances() {
     const auto bytes = static_cast<GLsizeiptr>(S.instances.size() * sizeof(Instance));
     glBindBuffer(GL_ARRAY_BUFFER, S.instVbo);
@@ -406,7 +424,7 @@ void drawParticles(const glm::mat4& viewProj, const Camera& cam) {
     useProgram(S.quad.id);
     glUniformMatrix4fv(S.quad.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glDepthMask(GL_FALSE);
-    for (ParticleEffect* e : world().findAll<ParticleEffect>()) {
+    for (ParticleEffect* e : world().live<ParticleEffect>()) {
         if (!e->enabled() || e->particles().empty()) continue;
         for (const Particle& p : e->particles()) {
             const float t = p.age / p.lifetime;
@@ -436,15 +454,11 @@ void drawScreenUi(int width, int height) {
     glUniformMatrix4fv(S.quad.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
     glUniform1i(S.quad.tex, 0);
     glDisable(GL_DEPTH_TEST);
-    struct UiItem {
-        float z;
-        ScreenImage* image;
-        ScreenText* text;
-    };
-    std::vector<UiItem> items;
-    for (ScreenImage* i : world().findAll<ScreenImage>())
+    std::vector<UiItem>& items = F.ui;
+    items.clear();
+    for (ScreenImage* i : world().live<ScreenImage>())
         if (i->enabled()) items.push_back({i->object().transform().position().z, i, nullptr});
-    for (ScreenText* t : world().findAll<ScreenText>())
+    for (ScreenText* t : world().live<ScreenText>())
         if (t->enabled() && !t->text.empty()) items.push_back({t->object().transform().position().z, nullptr, t});
     // Larger depth first, so nearer labels cover farther ones.
     std::stable_sort(items.begin(), items.end(), [](const UiItem& a, const UiItem& b) { return a.z > b.z; });
@@ -464,13 +478,13 @@ void drawScreenUi(int width, int height) {
         }
         ScreenText& st = *it.text;
         Font* f = st.font ? st.font.get() : defaultFont().get();
-        if (!f || !f->atlas) continue;
-        use(*f->atlas);
+        if (!f || !f->atlas()) continue;
+        use(*f->atlas());
         TextAnchor a = TextAnchor::MiddleCenter;
         TextAlignment al = TextAlignment::Center;
         parseAnchor(st.anchor, a);
         parseAlignment(st.alignment, al);
-        const TextLayout lay = layoutText(*f, st.text, st.fontSize, a, al);
+        const TextLayout& lay = st.layout(*f, a, al);
         const glm::vec2 o = glm::round(st.screenPosition());
         for (const GlyphQuad& q : lay.quads)
             pushQuad({o.x + q.min.x, o.y + q.min.y, 0}, {o.x + q.max.x, o.y + q.min.y, 0},
@@ -500,6 +514,18 @@ void sortOpaque(std::vector<DrawItem>& items) {
 }  // namespace
 
 Counters& counters() { return gCounters; }
+
+void uploadAlpha(int width, int height, const void* pixels) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    GLint align = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, align);
+}
 void setInstancing(bool on) { gInstancing = on; }
 bool instancing() { return gInstancing; }
 
@@ -590,9 +616,12 @@ void drawFrame(int width, int height) {
         // mirroring projection of the game's own turns the winding seen on screen around.
         glFrontFace(glm::determinant(viewProj) > 0.0f ? GL_CW : GL_CCW);
         const glm::vec3 eye = cam->object().transform().position();
-        std::vector<DrawItem> opaque, shadows, transparent;
+        std::vector<DrawItem>&opaque = F.opaque, &shadows = F.shadows, &transparent = F.transparent;
+        opaque.clear();
+        shadows.clear();
+        transparent.clear();
         auto depthOf = [&](const glm::mat4& model) { return -(view * model[3]).z; };
-        for (MeshRenderer* r : world().findAll<MeshRenderer>()) {
+        for (MeshRenderer* r : world().live<MeshRenderer>()) {
             if (!r->enabled()) continue;
             const Object& o = r->object();
             const glm::mat4 model = modelOf(o);
@@ -602,7 +631,7 @@ void drawFrame(int width, int height) {
             if (!it.mesh || it.mesh->indices.empty()) continue;
             if (tm) {
                 Font* f = tm->currentFont();
-                it.texture = f && f->atlas ? f->atlas.get() : nullptr;
+                it.texture = f && f->atlas() ? f->atlas().get() : nullptr;
                 if (it.mode == Shader::Lit || it.mode == Shader::Grid) it.mode = Shader::Text;
             }
             (mat->transparent || tm || mat->color.a < 0.999f ? transparent : opaque).push_back(it);
@@ -619,11 +648,11 @@ void drawFrame(int width, int height) {
                 shadows.push_back({S.shadowQuad, blobMaterial().get(), nullptr, sm, depthOf(sm), Shader::Unlit});
             }
         }
-        for (TextMesh* t : world().findAll<TextMesh>()) {
+        for (TextMesh* t : world().live<TextMesh>()) {
             if (!t->enabled() || t->object().get<MeshRenderer>()) continue;
             const glm::mat4 model = modelOf(t->object());
             Font* f = t->currentFont();
-            DrawItem it{t->glyphMesh(), t->ownMaterial(), f && f->atlas ? f->atlas.get() : nullptr, model,
+            DrawItem it{t->glyphMesh(), t->ownMaterial(), f && f->atlas() ? f->atlas().get() : nullptr, model,
                         depthOf(model), Shader::Text};
             if (it.mesh && !it.mesh->indices.empty()) transparent.push_back(it);
         }
@@ -633,7 +662,10 @@ void drawFrame(int width, int height) {
         if (gInstancing) {
             sortOpaque(opaque);
             S.instances.clear();
-            std::vector<Batch> opaqueB, shadowB, transparentB;
+            std::vector<Batch>&opaqueB = F.opaqueB, &shadowB = F.shadowB, &transparentB = F.transparentB;
+            opaqueB.clear();
+            shadowB.clear();
+            transparentB.clear();
             batchRuns(opaque, opaqueB);
             batchRuns(shadows, shadowB);  // one look for every blob: a single draw
             batchRuns(transparent, transparentB);

@@ -23,5 +23,9 @@ int liveMeshes();
 // PF_RENDER_INSTANCING=0 in the environment turns it off at start.
 void setInstancing(bool on);
 bool instancing();
+// Fills the bound 2D texture with one alpha byte a pixel, sampled as white with that alpha (a
+// quarter of RGBA; swizzled per channel, as GL ES 3.0 knows no four-way swizzle). Font atlases
+// of the renderer and of the GUI use it.
+void uploadAlpha(int width, int height, const void* pixels);
 
 }  // namespace pf::render::gl

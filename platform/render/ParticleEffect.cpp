@@ -100,7 +100,7 @@ void ParticleEffect::clear() {
     particles_.clear();
 }
 
-void ParticleEffect::simulate(float dt) {
+void ParticleEffect::simulate(float dt, bool move) {
     if (dt <= 0.0f) return;
     const bool wasPlaying = isPlaying();
     if (emitting_) {
@@ -122,6 +122,7 @@ void ParticleEffect::simulate(float dt) {
     const float keep = std::max(0.0f, 1.0f - drag * dt);
     for (Particle& p : particles_) {
         p.age += dt;
+        if (!move) continue;
         p.velocity = (p.velocity + g * dt) * keep;
         const glm::vec3 next = p.position + p.velocity * dt;
         if (collision) {

@@ -69,8 +69,10 @@ public:
     void emit(int n);
     void setCollision(bool on) { collision = on; }
 
-    // One step of dt game seconds (the render facility calls it once a frame).
-    void simulate(float dt);
+    // One step of dt game seconds (the render facility calls it once a frame). Without move the
+    // particles only age and emission goes on: what decides when the effect ends stays exact
+    // while nothing is drawn, and their flight (with its collision casts) is skipped.
+    void simulate(float dt, bool move = true);
     const std::vector<Particle>& particles() const { return particles_; }
 
     // The world the particles bounce off: from, to → hit point and normal. Installed by the

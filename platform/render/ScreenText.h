@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/render/Font.h"
+#include "platform/render/TextLayout.h"
 
 namespace pf {
 
@@ -28,7 +29,13 @@ public:
     // The label's anchor point in pixels from the bottom-left of the screen.
     glm::vec2 screenPosition() const;
 
+    // The label laid out in f, kept while text, font and size stay the same.
+    const TextLayout& layout(const Font& f, TextAnchor a, TextAlignment al) { return layout_.get(f, text, fontSize, a, al); }
+
     static void reflect(TypeBuilder<ScreenText>& t);
+
+private:
+    TextLayoutCache layout_;
 };
 
 }  // namespace pf

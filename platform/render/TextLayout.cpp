@@ -51,8 +51,9 @@ TextLayout layoutText(const Font& font, const std::string& utf8, float size, Tex
     TextLayout out;
     const float s = size / font.lineHeight;
     const float step = size * lineSpacing;
-    const float aw = static_cast<float>(font.atlas ? font.atlas->width : 1);
-    const float ah = static_cast<float>(font.atlas ? font.atlas->height : 1);
+    const Texture* atlas = font.atlas().get();
+    const float aw = static_cast<float>(atlas ? atlas->width : 1);
+    const float ah = static_cast<float>(atlas ? atlas->height : 1);
     // A missing space (image fonts often leave it out) still moves the pen.
     const float spaceAdvance = font.glyph(U' ') ? font.glyph(U' ')->advance : font.lineHeight * 0.3f;
 
@@ -111,6 +112,23 @@ TextLayout layoutText(const Font& font, const std::string& utf8, float size, Tex
     out.max = {ox + width, oy};
     out.lines = static_cast<int>(lines.size());
     return out;
+}
+
+const TextLayout& TextLayoutCache::get(const Font& font, const std::string& utf8, float size, TextAnchor anchor,
+                                       TextAlignment alignment, float lineSpacing) {
+    relaid_ = !valid_ || &font != font_ || font.name != fontName_ || utf8 != text_ || size != size_ ||
+              anchor != anchor_ || alignment != alignment_ || lineSpacing != lineSpacing_;
+    if (!relaid_) return layout_;
+    layout_ = layoutText(font, utf8, size, anchor, alignment, lineSpacing);
+    font_ = &font;
+    fontName_ = font.name;
+    text_ = utf8;
+    size_ = size;
+    anchor_ = anchor;
+    alignment_ = alignment;
+    lineSpacing_ = lineSpacing;
+    valid_ = true;
+    return layout_;
 }
 
 }  // namespace pf

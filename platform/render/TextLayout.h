@@ -31,4 +31,24 @@ struct TextLayout {
 TextLayout layoutText(const Font& font, const std::string& utf8, float size, TextAnchor anchor,
                       TextAlignment alignment, float lineSpacing = 1.0f);
 
+// The last layout of one label, made again only when its text, font, size, anchor, alignment or
+// line spacing changed, so unchanged labels cost a comparison a frame.
+class TextLayoutCache {
+public:
+    // The layout for these inputs; `relaidOut()` tells whether this call made it anew.
+    const TextLayout& get(const Font& font, const std::string& utf8, float size, TextAnchor anchor,
+                          TextAlignment alignment, float lineSpacing = 1.0f);
+    bool relaidOut() const { return relaid_; }
+
+private:
+    const Font* font_ = nullptr;
+    std::string fontName_;
+    std::string text_;
+    float size_ = 0.0f, lineSpacing_ = 0.0f;
+    TextAnchor anchor_ = TextAnchor::MiddleCenter;
+    TextAlignment alignment_ = TextAlignment::Center;
+    bool valid_ = false, relaid_ = false;
+    TextLayout layout_;
+};
+
 }  // namespace pf

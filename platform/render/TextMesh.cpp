@@ -30,35 +30,40 @@ Font* TextMesh::currentFont() const {
     return fallback.get();
 }
 
-void TextMesh::refresh() {
+const TextLayout* TextMesh::currentLayout() {
     Font* f = currentFont();
-    const std::string key = text + '\x1f' + (f ? f->name : "") + '\x1f' + std::to_string(characterSize) + anchor +
-                            alignment + std::to_string(lineSpacing);
-    if (key == builtKey_ && mesh_) return;
-    builtKey_ = key;
+    if (!f) return nullptr;
     TextAnchor a = TextAnchor::MiddleCenter;
     TextAlignment al = TextAlignment::Center;
     parseAnchor(anchor, a);  // unknown names keep the centre; the scene check reports them
     parseAlignment(alignment, al);
-    layout_ = f ? layoutText(*f, text, characterSize, a, al, lineSpacing) : TextLayout{};
+    return &layout_.get(*f, text, characterSize, a, al, lineSpacing);
+}
+
+void TextMesh::refresh() {
+    const TextLayout* lay = currentLayout();
+    if (mesh_ && (lay ? !layout_.relaidOut() : mesh_->indices.empty())) return;
     auto m = std::make_shared<Mesh>();
     m->name = "text";
-    for (const GlyphQuad& q : layout_.quads) {
-        const auto b = static_cast<std::uint32_t>(m->vertices.size());
-        const glm::vec3 n{0, 0, -1};
-        m->vertices.push_back({{q.min.x, q.min.y, 0}, n, {q.uvMin.x, q.uvMax.y}});
-        m->vertices.push_back({{q.max.x, q.min.y, 0}, n, {q.uvMax.x, q.uvMax.y}});
-        m->vertices.push_back({{q.max.x, q.max.y, 0}, n, {q.uvMax.x, q.uvMin.y}});
-        m->vertices.push_back({{q.min.x, q.max.y, 0}, n, {q.uvMin.x, q.uvMin.y}});
-        m->indices.insert(m->indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-    }
+    if (lay)
+        for (const GlyphQuad& q : lay->quads) {
+            const auto b = static_cast<std::uint32_t>(m->vertices.size());
+            const glm::vec3 n{0, 0, -1};
+            m->vertices.push_back({{q.min.x, q.min.y, 0}, n, {q.uvMin.x, q.uvMax.y}});
+            m->vertices.push_back({{q.max.x, q.min.y, 0}, n, {q.uvMax.x, q.uvMax.y}});
+            m->vertices.push_back({{q.max.x, q.max.y, 0}, n, {q.uvMax.x, q.uvMin.y}});
+            m->vertices.push_back({{q.min.x, q.max.y, 0}, n, {q.uvMin.x, q.uvMin.y}});
+            m->indices.insert(m->indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        }
     m->computeBounds();
     mesh_ = m;
 }
 
 const TextLayout& TextMesh::layout() {
+    static const TextLayout none;
     refresh();
-    return layout_;
+    const TextLayout* lay = currentLayout();
+    return lay ? *lay : none;
 }
 
 std::shared_ptr<const Mesh> TextMesh::glyphMesh() {

@@ -46,8 +46,9 @@ public:
     static void reflect(TypeBuilder<TextMesh>& t);
 
 private:
-    std::string builtKey_;
-    TextLayout layout_;
+    // The layout of the current inputs, from the cache (nullptr without a font).
+    const TextLayout* currentLayout();
+    TextLayoutCache layout_;
     std::shared_ptr<Mesh> mesh_;
     std::shared_ptr<Material> material_;
 };

@@ -207,8 +207,10 @@ public:
 
     void render() override {
         const float dt = time().delta;
-        for (ParticleEffect* p : world().findAll<ParticleEffect>())
-            if (p->enabled()) p->simulate(dt);
+        // Without a picture to draw, particles only age (so effects end and clean up on time).
+        const bool drawn = W.window != nullptr;
+        for (ParticleEffect* p : world().live<ParticleEffect>())
+            if (p->enabled()) p->simulate(dt, drawn);
         W.drewThisFrame = false;
         if (!W.window) return;
         // Off-screen runs draw only the frame that becomes the screenshot.

@@ -39,8 +39,13 @@ struct Scheduler::Impl {
     }
     bool ownerAlive(const Entry& e) const { return !e.owner || world().get(e.ownerObj) != nullptr; }
 
+    // Storage handed between sweeps and runs so that a frame's routine passes allocate nothing.
+    std::vector<std::uint64_t> spareOrder, spareSnapshot;
+
     void sweep() {
         std::vector<std::uint64_t> keep;
+        keep.swap(spareOrder);
+        keep.clear();
         keep.reserve(order.size());
         for (auto id : order) {
             Entry* e = find(id);
@@ -58,6 +63,7 @@ struct Scheduler::Impl {
             keep.push_back(id);
         }
         order.swap(keep);
+        spareOrder.swap(keep);
     }
 
     void resume(Entry& e) {
@@ -70,12 +76,16 @@ struct Scheduler::Impl {
     template <class Pred>
     void runWhere(Pred due) {
         sweep();
-        std::vector<std::uint64_t> snapshot = order;
+        // A routine may start or end routines while this runs: it walks a copy of the order.
+        std::vector<std::uint64_t> snapshot;
+        snapshot.swap(spareSnapshot);
+        snapshot.assign(order.begin(), order.end());
         for (auto id : snapshot) {
             Entry* e = find(id);
             if (!e || e->stopped || e->executing || !ownerAlive(*e)) continue;
             if (due(*e)) resume(*e);
         }
+        spareSnapshot.swap(snapshot);
         sweep();
     }
 };

@@ -1,10 +1,13 @@
 // Materials shared and own, content errors of materials and meshes, and text layout.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Scene.h"
 #include "platform/render/Font.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ScreenText.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextMesh.h"
 #include "tests/support/TestWorld.h"
@@ -119,6 +122,62 @@ TEST_F(MaterialTest, TextMeshFollowsItsText) {
     EXPECT_EQ(tm->layout().quads.size(), 3u);
     EXPECT_EQ(tm->glyphMesh()->indices.size(), 18u);
     EXPECT_NEAR(tm->layout().max.y - tm->layout().min.y, 0.5f, 1e-4f);
+}
+
+// Cached layouts (3D text, screen labels) are made again exactly when an input changes.
+TEST_F(MaterialTest, TextLayoutCachesFollowTextFontAndSize) {
+    auto regular = Asset<Font>::byName("fonts/DejaVuSans.ttf");
+    auto bold = Asset<Font>::byName("DejaVuSans-Bold.ttf");
+    ASSERT_TRUE(regular.ok()) << regular.error();
+    ASSERT_TRUE(bold.ok()) << bold.error();
+    EXPECT_FALSE(bold.value()->built()) << "no atlas before a glyph is asked for";
+    struct Case {
+        const char* what;
+        const char* text;
+        bool boldFont;
+        float size;
+        bool relaid;
+    };
+    const Case cases[] = {
+        {"first use", "B B", false, 1.0f, true},       {"unchanged", "B B", false, 1.0f, false},
+        {"text", "B B B", false, 1.0f, true},          {"unchanged again", "B B B", false, 1.0f, false},
+        {"font", "B B B", true, 1.0f, true},           {"size", "B B B", true, 2.0f, true},
+        {"back to the first", "B B", false, 1.0f, true},
+    };
+    TextLayoutCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Font& f = *(c.boldFont ? bold : regular).value().get();
+        const TextLayout& got = cache.get(f, c.text, c.size, TextAnchor::MiddleCenter, TextAlignment::Center);
+        EXPECT_EQ(cache.relaidOut(), c.relaid);
+        const TextLayout fresh = layoutText(f, c.text, c.size, TextAnchor::MiddleCenter, TextAlignment::Center);
+        ASSERT_EQ(got.quads.size(), fresh.quads.size());
+        EXPECT_NEAR(got.max.x, fresh.max.x, 1e-5f);
+        EXPECT_NEAR(got.max.y, fresh.max.y, 1e-5f);
+    }
+    EXPECT_TRUE(bold.value()->built());
+
+    // The components keep their mesh and layout while nothing changes, and follow each change.
+    auto objs = load(R"({"objects": [{"name": "t", "text": {"text": "B B", "size": 0.5}},
+                                     {"name": "s", "screenText": {"text": "B", "fontSize": 20}}]})");
+    auto* tm = objs[0]->get<TextMesh>();
+    auto mesh = tm->glyphMesh();
+    EXPECT_EQ(tm->glyphMesh(), mesh) << "unchanged text keeps its mesh";
+    const std::function<void()> changes[] = {[&] { tm->setText("B B B"); }, [&] { tm->setFont(bold.value()); },
+                                             [&] { tm->characterSize = 1.0f; }};
+    for (const auto& change : changes) {
+        change();
+        EXPECT_NE(tm->glyphMesh(), mesh);
+        mesh = tm->glyphMesh();
+    }
+    EXPECT_NEAR(tm->layout().max.y - tm->layout().min.y, 1.0f, 1e-4f);
+    auto* st = objs[1]->get<ScreenText>();
+    const Font& f = *regular.value().get();
+    const float h20 = st->layout(f, TextAnchor::MiddleCenter, TextAlignment::Center).max.y;
+    st->fontSize = 40;
+    EXPECT_NEAR(st->layout(f, TextAnchor::MiddleCenter, TextAlignment::Center).max.y, 2 * h20, 1e-3f);
+    st->text = "B B";
+    EXPECT_EQ(st->layout(f, TextAnchor::MiddleCenter, TextAlignment::Center).quads.size(), 2u);
 }
 
 }  // namespace
