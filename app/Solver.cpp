@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -595,6 +596,7 @@ SolveResult solveScene(const SolveOptions& options) {
     const Outcome start = advance();
     Ends ends;
     if (start == Outcome::Ready) {
+        result.firstShots = static_cast<int>(candidates().size());
         for (int depth = 1; depth <= limit && !result.par; ++depth) {
             std::memset(shared->states, 0, sizeof shared->states);
             Report r = explore(depth);
@@ -615,6 +617,9 @@ SolveResult solveScene(const SolveOptions& options) {
         }
         return false;
     });
+    std::set<std::pair<int, int>> firsts;
+    for (const Sequence& s : result.winning) firsts.insert({s.shots.front().x, s.shots.front().z});
+    result.winningFirstShots = static_cast<int>(firsts.size());
     for (Sequence& s : result.winning) {
         if (options.robustness) s.margin = margin(s.shots, ends);
         if (s.played && (!result.best || s.margin > result.best->margin)) result.best = s;
@@ -759,7 +764,8 @@ int solveMain(const std::vector<std::string>& argsIn) {
     if (!jsonPath.empty()) {
         json j = {{"scene", o.scene},    {"bombs", r.bombs},       {"par", nullptr},
                   {"winning", r.winning.size()}, {"searched", r.searched}, {"best", nullptr},
-                  {"seconds", r.seconds}};
+                  {"firstShots", r.firstShots}, {"winningFirstShots", r.winningFirstShots},
+                  {"firstWinShare", r.firstWinShare()}, {"seconds", r.seconds}};
         if (r.par) j["par"] = *r.par;
         if (r.best) {
             json shots = json::array();
@@ -782,9 +788,10 @@ int solveMain(const std::vector<std::string>& argsIn) {
         }
     }
     if (r.par) {
-        std::printf("scene %d: par %d of %d bombs, %zu winning, best %s margin %.2f, %lld searched in %.1f s\n",
+        std::printf("scene %d: par %d of %d bombs, %zu winning, best %s margin %.2f, "
+                    "first shots winning %d of %d (firstWinShare %.2f), %lld searched in %.1f s\n",
                     o.scene, *r.par, r.bombs, r.winning.size(), shotsText(*r.best).c_str(), r.best->margin,
-                    r.searched, r.seconds);
+                    r.winningFirstShots, r.firstShots, r.firstWinShare(), r.searched, r.seconds);
         return 0;
     }
     std::printf("scene %d: no solution within %d bombs, %lld searched in %.1f s\n", o.scene,

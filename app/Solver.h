@@ -37,6 +37,11 @@ struct SolveResult {
     long long searched = 0;           // sequences tried
     std::vector<Sequence> winning;    // every winning sequence of par bombs found
     std::optional<Sequence> best;     // the most forgiving of them
+    int firstShots = 0;               // the first shots the player has (grid points that move a body)
+    int winningFirstShots = 0;        // of those, the ones that start a winning sequence of par bombs
+    double firstWinShare() const {
+        return firstShots == 0 ? 0.0 : static_cast<double>(winningFirstShots) / firstShots;
+    }
     double seconds = 0.0;
 };
 

@@ -49,16 +49,21 @@ TEST(LevelSolver, FindsTheParTheWinningShotsAndTheirMarginOfKnownLevels) {
         int winning;
         json best;         // the best sequence's grid points, or null
         bool knifeEdge;    // margin 0
+        int firstWins;     // first shots that start a winning sequence of par bombs
+        int firstShots;    // first shots whose blast reaches a piece
     } cases[] = {
         // One black piece hanging over the east edge and a blast that reaches it from two points
         // only: the one on its far side pushes it off; nothing around that point does.
-        {"one_shot.json", 0, 1, 1, json::array({{3, 0}}), true},
+        {"one_shot.json", 0, 1, 1, json::array({{3, 0}}), true, 1, 2},
         // Two such pieces at opposite corners: one shot each, in either order.
-        {"two_bombs.json", 0, 2, 2, nullptr, true},
+        {"two_bombs.json", 0, 2, 2, nullptr, true, 2, 4},
         // A piece in the middle of a wide board and a weak blast: no shot takes it off.
-        {"unwinnable.json", 1, nullptr, 0, nullptr, false},
+        {"unwinnable.json", 1, nullptr, 0, nullptr, false, 0, 1},
         // The same edge piece with a full-sized blast: most shots around the winning one win too.
-        {"forgiving.json", 0, 1, 7, nullptr, false},
+        {"forgiving.json", 0, 1, 7, nullptr, false, 7, 13},
+        // Two forgiving edge pieces at opposite edges: many winning sequences share a first shot,
+        // and the share counts each first shot once.
+        {"two_ways.json", 0, 2, 83, nullptr, false, 13, 26},
     };
     std::vector<std::string> levels;
     for (const Case& c : cases) levels.push_back(c.level);
@@ -76,11 +81,16 @@ TEST(LevelSolver, FindsTheParTheWinningShotsAndTheirMarginOfKnownLevels) {
         EXPECT_EQ(j["par"], c.par);
         EXPECT_EQ(j["winning"], c.winning);
         EXPECT_GT(j["searched"].get<int>(), 0);
+        EXPECT_EQ(j["winningFirstShots"], c.firstWins);
+        EXPECT_EQ(j["firstShots"], c.firstShots);
+        EXPECT_DOUBLE_EQ(j["firstWinShare"].get<double>(), static_cast<double>(c.firstWins) / c.firstShots);
         if (c.par.is_null()) {
             EXPECT_TRUE(j["best"].is_null());
             EXPECT_FALSE(fs::exists(out + "/replay.jsonl"));
             continue;
         }
+        EXPECT_NE(r.output.find("first shots winning " + std::to_string(c.firstWins) + " of " +
+                                std::to_string(c.firstShots)), std::string::npos) << r.output;
         if (!c.best.is_null()) {
             EXPECT_EQ(j["best"]["shots"], c.best);
         }
