@@ -1,11 +1,11 @@
-// Checks the generated sounds and bomb font as the game will load them.
+// Checks the generated sounds, the bomb font and the icon font as the game will load them.
 //
 // Needs the generated assets folder (the one holding sounds/ and fonts/), either compiled in or
 // given on the command line (the command line wins):
 //     target_compile_definitions(assetgen_test PRIVATE PF_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets")
 //     assetgen_test --assets-dir=/path/to/assets
-// With PF_GEN_SOUNDS and PF_GEN_BOMBFONT defined as the generators' paths
-// ($<TARGET_FILE:gen_sounds>, $<TARGET_FILE:gen_bombfont>) it also reruns them and checks the
+// With PF_GEN_SOUNDS, PF_GEN_BOMBFONT and PF_GEN_ICONFONT defined as the generators' paths
+// ($<TARGET_FILE:gen_sounds>, ...) it also reruns them and checks the
 // output is byte-identical. Link GTest::gtest (not gtest_main: this file has its own main),
 // nlohmann_json::nlohmann_json and PkgConfig::STB, and make the test depend on the `assets`
 // target so the files exist before it runs.
@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
+#include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
@@ -350,7 +351,133 @@ TEST_F(BombFont, GlyphsTintCleanlyAndDoNotBleed) {
     }
 }
 
-#if defined(PF_GEN_SOUNDS) && defined(PF_GEN_BOMBFONT)
+// The icon font as the GUI reads it: through stb_truetype, at the size its atlas bakes.
+class IconFont : public testing::Test {
+protected:
+    static constexpr float kPixels = 128.0f;  // per em: 1000 font units
+
+    void SetUp() override {
+        ASSERT_FALSE(gAssetsDir.empty());
+        bytes = readBytes(gAssetsDir / "fonts" / "icons.ttf");
+        ASSERT_FALSE(bytes.empty()) << gAssetsDir / "fonts" / "icons.ttf";
+        ASSERT_TRUE(stbtt_InitFont(&info, bytes.data(), 0));
+        scale = stbtt_ScaleForMappingEmToPixels(&info, kPixels);
+    }
+
+    struct Bitmap {
+        int w = 0, h = 0, x0 = 0, y0 = 0;  // y0: the top row's distance above the baseline, negated
+        std::vector<unsigned char> alpha;
+    };
+    Bitmap render(char code) const {
+        Bitmap b;
+        unsigned char* p = stbtt_GetCodepointBitmap(&info, scale, scale, code, &b.w, &b.h, &b.x0, &b.y0);
+        if (p) b.alpha.assign(p, p + std::size_t(b.w) * b.h);
+        stbtt_FreeBitmap(p, nullptr);
+        return b;
+    }
+    // Coverage at a point in font units (y up from the baseline); 0 outside the bitmap.
+    int inkAt(const Bitmap& b, double x, double y) const {
+        const int px = static_cast<int>(std::floor(x * scale)) - b.x0;
+        const int py = static_cast<int>(std::floor(-y * scale)) - b.y0;
+        if (px < 0 || py < 0 || px >= b.w || py >= b.h) return 0;
+        return b.alpha[std::size_t(py) * b.w + px];
+    }
+
+    std::vector<unsigned char> bytes;
+    stbtt_fontinfo info{};
+    float scale = 0;
+};
+
+TEST_F(IconFont, EveryIconIsDrawnCentredInTheLine) {
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    ASSERT_GT(ascent, 0);
+    ASSERT_LT(descent, 0);
+    const double middle = (ascent + descent) / 2.0 * scale;  // above the baseline, in pixels
+    std::vector<int> seen;
+    for (char code : std::string_view("MSR^e?<>X*")) {
+        SCOPED_TRACE(std::string(1, code));
+        const int glyph = stbtt_FindGlyphIndex(&info, code);
+        ASSERT_NE(glyph, 0) << "not in the character map";
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), glyph), 0) << "shares a glyph with another icon";
+        seen.push_back(glyph);
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
+        const Bitmap b = render(code);
+        ASSERT_GT(b.w * b.h, 0) << "draws nothing";
+        double sum = 0;
+        for (unsigned char a : b.alpha) sum += a / 255.0;
+        const double cover = sum / (b.w * b.h);
+        EXPECT_GT(cover, 0.12);
+        EXPECT_LT(cover, 0.9);
+        // Inside the line and the advance, and centred as a letter's middle would be.
+        EXPECT_GE(-b.y0, 0.5 * kPixels) << "too small to read";
+        EXPECT_LE(-b.y0, ascent * scale + 1);
+        EXPECT_GE(-(b.y0 + b.h), descent * scale - 1);
+        EXPECT_NEAR(-(b.y0 + b.h / 2.0), middle, 0.06 * kPixels);
+        EXPECT_GE(b.x0, 0);
+        EXPECT_LE(b.x0 + b.w, advance * scale + 1);
+        EXPECT_NEAR(b.x0 + b.w / 2.0, advance * scale / 2.0, 0.06 * kPixels);
+    }
+    EXPECT_NE(stbtt_FindGlyphIndex(&info, ' '), 0);
+    EXPECT_EQ(stbtt_FindGlyphIndex(&info, 'A'), 0) << "only the icons' letters are mapped";
+}
+
+// Points of each icon that must be ink or must be clear: holes (pips, keyhole, the gap between
+// the pause bars) show that outlines wind the right way and parts were not filled over.
+struct Probe {
+    char code;
+    double x, y;  // font units
+    bool ink;
+    const char* what;
+};
+const Probe kProbes[] = {
+    {'*', 500, 300, true, "the star's middle"},
+    {'*', 500, 650, true, "the top point"},
+    {'*', 250, 600, false, "between the points"},
+    {'M', 255, 20, true, "the first note's head"},
+    {'M', 560, 300, false, "under the beam, between the stems"},
+    {'M', 570, 630, true, "the beam"},
+    {'S', 180, 300, true, "the speaker"},
+    {'S', 560, 300, false, "between speaker and first wave"},
+    {'S', 655, 300, true, "the first wave"},
+    {'S', 730, 300, false, "between the waves"},
+    {'S', 800, 300, true, "the second wave"},
+    {'R', 500, 200, true, "the padlock's body"},
+    {'R', 500, 520, false, "between padlock and ring"},
+    {'R', 185, 355, true, "the turning arrow"},
+    {'^', 330, 300, true, "the left bar"},
+    {'^', 500, 300, false, "between the bars"},
+    {'^', 670, 300, true, "the right bar"},
+    {'e', 500, 290, false, "the ring's middle"},
+    {'e', 195, 290, true, "the ring"},
+    {'e', 734, 486, false, "the gap the arrow points into"},
+    {'?', 500, 300, false, "the middle pip"},
+    {'?', 300, 100, false, "a corner pip"},
+    {'?', 400, 200, true, "the die between its pips"},
+    {'<', 350, 300, true, "the left arrow"},
+    {'<', 700, 300, true, "the left arrow's base"},
+    {'<', 300, 600, false, "above the left arrow's tip"},
+    {'>', 650, 300, true, "the right arrow"},
+    {'>', 700, 600, false, "above the right arrow's tip"},
+    {'X', 500, 167, false, "the keyhole"},
+    {'X', 260, 0, true, "the padlock's body"},
+    {'X', 500, 520, false, "inside the shackle"},
+    {'X', 500, 630, true, "the shackle's top"},
+};
+
+TEST_F(IconFont, IconsKeepTheirPartsAndHoles) {
+    for (const Probe& p : kProbes) {
+        const Bitmap b = render(p.code);
+        const int a = inkAt(b, p.x, p.y);
+        if (p.ink)
+            EXPECT_GT(a, 200) << p.code << ": " << p.what;
+        else
+            EXPECT_LT(a, 55) << p.code << ": " << p.what;
+    }
+}
+
+#if defined(PF_GEN_SOUNDS) && defined(PF_GEN_BOMBFONT) && defined(PF_GEN_ICONFONT)
 // The build must give the same files every time (fixed seeds, no clock, no uninitialised data).
 TEST(Generators, AreDeterministic) {
     std::string made = (fs::temp_directory_path() / "pf-test-XXXXXX").string();
@@ -372,6 +499,7 @@ TEST(Generators, AreDeterministic) {
     const Run runs[] = {
         {PF_GEN_SOUNDS, "sounds", {"blast.wav", "crash.wav", "music1.wav", "music3.wav"}},
         {PF_GEN_BOMBFONT, "fonts", {"bombfont.png", "bombfont.json"}},
+        {PF_GEN_ICONFONT, "fonts", {"icons.ttf"}},
     };
     for (const Run& run : runs) {
         const fs::path out = scratch / run.sub;

@@ -1,0 +1,38 @@
+// gen_iconfont OUTDIR: writes icons.ttf, the TrueType font whose letters are the HUD's icons (see
+// IconGlyphs.h), for the GUI and the 3D texts alike.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "IconGlyphs.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gen_iconfont OUTDIR\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "gen_iconfont: %s: cannot create directory: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    try {
+        const auto bytes = pf::assetgen::writeTrueType(pf::assetgen::kIconFontMetrics, pf::assetgen::iconFontGlyphs());
+        const auto path = dir / "icons.ttf";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "gen_iconfont: %s: cannot write\n", path.c_str());
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gen_iconfont: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
