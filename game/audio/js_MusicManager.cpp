@@ -6,6 +6,7 @@
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/settings/Settings.h"
+#include "platform/time/Time.h"
 
 pf::AudioSource* js_MusicManager::source() const { return object().get<pf::AudioSource>(); }
 
@@ -66,6 +67,11 @@ void js_MusicManager::MusicEnableOnStart() {
 }
 
 void js_MusicManager::SoundEnableOnStart() { pf::audio::setPaused(S_Mute); }
+
+void js_MusicManager::SetPaused(bool p) {
+    paused = p;
+    pf::time().held = p;
+}
 
 void js_MusicManager::MusicFlip() {
     M_Mute = !M_Mute;

@@ -23,6 +23,9 @@ public:
     void PlayRandom();
     void MusicEnableOnStart();
     void SoundEnableOnStart();
+    // Sets the pause flag and holds the game clock with it: while the pause menu is open the board
+    // stands still (no physics step, wait or verdict) and goes on exactly where it was.
+    void SetPaused(bool p);
 
     void onCreate() override;
     void onStart() override;

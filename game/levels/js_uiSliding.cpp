@@ -189,16 +189,21 @@ void js_uiSliding::DrawLevelButton(pf::Gui& gui, int index) {
 
 void js_uiSliding::LoadRandomLevel() { LRL(); }
 
+namespace {
+const pf::tween::Options kRealTime{.unscaled = true};
+}
+
 pf::Routine js_uiSliding::LRL() {
     if (!sw_LoadRandomLevel) co_return;
     sw_LoadRandomLevel = false;
     if (pf::Object* a = announcement.get()) {
         if (auto* text = a->getInChildren<pf::TextMesh>(true)) text->setText(_textRandomLevel);
-        pf::tween::moveFrom(*a, {0.0f, 10.0f, -10.0f}, 0.2f);
+        pf::tween::moveFrom(*a, {0.0f, 10.0f, -10.0f}, 0.2f, kRealTime);
     }
-    co_await pf::waitSeconds(0.3f);
-    if (pf::Object* a = announcement.get()) pf::tween::punchScale(*a, {0.15f, 0.0f, 0.15f}, 0.2f);
-    co_await pf::waitSeconds(0.3f);
+    // Real seconds: the button works the same from the open pause menu, which holds game time.
+    co_await pf::waitRealSeconds(0.3f);
+    if (pf::Object* a = announcement.get()) pf::tween::punchScale(*a, {0.15f, 0.0f, 0.15f}, 0.2f, kRealTime);
+    co_await pf::waitRealSeconds(0.3f);
     const int r = LevelProgress > 0 ? pf::random::range(0, LevelProgress) : 0;
     pf::SceneManager::get().loadScene(r);
     sw_LoadRandomLevel = true;

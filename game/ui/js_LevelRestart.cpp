@@ -51,7 +51,7 @@ void js_LevelRestart::onStart() {
     // The flag lives on the persistent music manager, but this scene's pause menu starts closed: a
     // restart or level change made while the menu was open must not leave the first "^" press
     // closing a menu that is not there.
-    if (js_MusicManager* m = musicManagerScript.get()) m->paused = false;
+    if (js_MusicManager* m = musicManagerScript.get()) m->SetPaused(false);
 }
 
 void js_LevelRestart::onUpdate() {
@@ -68,7 +68,7 @@ void js_LevelRestart::onUpdate() {
     if (!pf::physics::raycast(cam->screenPointToRay(pf::Input::get().pointerPosition()), hit) || !hit.collider) return;
     if (hit.collider->object().name() != "bgQuad") return;
     DPM();
-    mm->paused = false;
+    mm->SetPaused(false);
 }
 
 void js_LevelRestart::onGui(pf::Gui& gui) {
@@ -110,7 +110,7 @@ pf::Routine js_LevelRestart::DPM() {
     if (menu)
         for (pf::Object* child : std::vector<pf::Object*>(menu->children())) child->setActive(!p);
     co_await pf::nextFrame();
-    if (js_MusicManager* m = musicManagerScript.get()) m->paused = !p;
+    if (js_MusicManager* m = musicManagerScript.get()) m->SetPaused(!p);
 }
 
 void js_LevelRestart::reflect(pf::TypeBuilder<js_LevelRestart>& t) {

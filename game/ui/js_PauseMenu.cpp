@@ -38,7 +38,8 @@ void js_PauseMenu::onStart() {
     SetVersionAndYear(pf::Engine::get().version());
 }
 
-void js_PauseMenu::onEnable() { pf::tween::punchScale(object(), {0.15f, 0.0f, 0.15f}, 1.0f); }
+// In real time: the menu opens over a board whose clock it holds.
+void js_PauseMenu::onEnable() { pf::tween::punchScale(object(), {0.15f, 0.0f, 0.15f}, 1.0f, {.unscaled = true}); }
 
 void js_PauseMenu::SetVersionAndYear(const std::string& version) {
     const std::size_t dot = version.find('.');

@@ -17,10 +17,22 @@ namespace pf {
 
 namespace {
 
+// A play asked for in this frame; its voice starts at the end of the frame.
+struct PendingPlay {
+    AudioSource* source = nullptr;
+    std::shared_ptr<AudioClip> clip;
+    float volumeScale = 1.0f;
+    bool oneShot = false;
+    std::uint64_t id = 0;
+};
+
 struct AudioState {
     bool paused = false;
     double clock = 0.0;  // game seconds of sound, standing still during the pause
     std::vector<SoundPlay> plays;
+    std::uint64_t lastId = 0;
+    std::vector<PendingPlay> pending;
+    std::vector<OneShotVoice> voices;
     std::set<AudioSource*> sources;
     std::map<std::string, std::shared_ptr<AudioClip>> clips;
 };
@@ -61,14 +73,34 @@ const bool kAudioKeys = [] {
     return true;
 }();
 
-void record(const AudioSource& src, const AudioClip& clip, bool oneShot, float volume) {
-    auto& plays = state().plays;
+float audible(const AudioSource& s, float scale = 1.0f) { return s.mute ? 0.0f : std::clamp(s.volume * scale, 0.0f, 1.0f); }
+
+// Records the play and queues its voice for the end of the frame; returns the play's id.
+std::uint64_t request(AudioSource& src, const Asset<AudioClip>& clip, bool oneShot, float volumeScale) {
+    auto& s = state();
+    auto& plays = s.plays;
     if (plays.size() >= audio::kKeptPlays) plays.erase(plays.begin());
-    plays.push_back(SoundPlay{time().frame, src.object().path(), clip.name, oneShot, volume, src.mute,
-                                      state().paused});
+    const std::uint64_t id = ++s.lastId;
+    const float volume = src.volume * volumeScale;
+    plays.push_back(SoundPlay{time().frame, src.object().path(), clip->name, oneShot, volume, src.mute, s.paused,
+                              false, id});
+    s.pending.push_back(PendingPlay{&src, clip.ptr, volumeScale, oneShot, id});
+    return id;
 }
 
-float audible(const AudioSource& s, float scale = 1.0f) { return s.mute ? 0.0f : std::clamp(s.volume * scale, 0.0f, 1.0f); }
+void markAudible(std::uint64_t id, bool heard) {
+    auto& plays = state().plays;
+    for (auto it = plays.rbegin(); it != plays.rend(); ++it)
+        if (it->id == id) {
+            it->audible = heard;
+            return;
+        }
+}
+
+void forget(const AudioSource* src, bool oneShotsToo) {
+    auto& p = state().pending;
+    std::erase_if(p, [&](const PendingPlay& q) { return q.source == src && (oneShotsToo || !q.oneShot); });
+}
 
 }  // namespace
 
@@ -87,6 +119,9 @@ public:
     void reset() override {
         auto& s = state();
         s.paused = false;
+        s.lastId = 0;
+        s.pending.clear();
+        s.voices.clear();
         audio::device::pauseAll(false);
         s.clock = 0.0;
         s.plays.clear();
@@ -97,7 +132,28 @@ public:
     void sampleInput() override {
         auto& s = state();
         if (!s.paused) s.clock += time().delta;
-        // Mute and volume are plain fields: bring the device voices up to date once a frame.
+        std::erase_if(s.voices, [&](const OneShotVoice& v) { return v.endsAt <= s.clock; });
+    }
+    // The frame's plays start now, with the mute, volume and pause the frame ended with; mute and
+    // volume are plain fields, so the device voices are brought up to date here as well.
+    void endFrame() override {
+        auto& s = state();
+        std::vector<PendingPlay> pending;
+        pending.swap(s.pending);
+        for (PendingPlay& p : pending) {
+            AudioSource& src = *p.source;
+            const float volume = audible(src, p.volumeScale);
+            markAudible(p.id, !s.paused && volume > 0.0f);
+            if (p.oneShot) {
+                if (s.paused) continue;  // dropped: nothing queued plays later
+                s.voices.push_back(OneShotVoice{src.object().path(), p.clip->name, s.clock + p.clip->length});
+                std::uint64_t token = 0;
+                audio::device::play(*p.clip, volume, false, true, token);
+            } else if (src.pendingPlay_ == p.id) {
+                src.pendingPlay_ = 0;
+                src.channel_ = audio::device::play(*p.clip, volume, src.looping_, false, src.token_);
+            }
+        }
         if (audio::device::isOpen())
             for (AudioSource* src : s.sources)
                 if (src->channel_ >= 0) audio::device::setVolume(src->channel_, src->token_, audible(*src));
@@ -111,9 +167,12 @@ public:
                            {"oneShot", p.oneShot},
                            {"volume", p.volume},
                            {"muted", p.muted},
-                           {"paused", p.paused}});
+                           {"paused", p.paused},
+                           {"audible", p.audible}});
         out["sounds"] = arr;
-        out["audio"] = {{"paused", state().paused}, {"device", audio::device::isOpen()}};
+        nlohmann::json voices = nlohmann::json::array();
+        for (auto& v : audio::voices()) voices.push_back({{"source", v.source}, {"clip", v.clip}});
+        out["audio"] = {{"paused", state().paused}, {"device", audio::device::isOpen()}, {"voices", voices}};
     }
     void dumpObject(const Object& o, nlohmann::json& out) override {
         if (auto* src = o.get<AudioSource>())
@@ -137,6 +196,7 @@ void AudioSource::onAttach() { state().sources.insert(this); }
 
 void AudioSource::onDetach() {
     stop();
+    forget(this, true);
     state().sources.erase(this);
 }
 
@@ -154,21 +214,20 @@ void AudioSource::play() {
     startedAt_ = state().clock;
     length_ = clip->length;
     looping_ = loop;
-    record(*this, *clip.get(), false, volume);
-    channel_ = audio::device::play(*clip.get(), audible(*this), loop, token_);
+    pendingPlay_ = request(*this, clip, false, 1.0f);
 }
 
 void AudioSource::stop() {
     if (channel_ >= 0) audio::device::stop(channel_, token_);
     channel_ = -1;
     startedAt_ = -1.0;
+    if (pendingPlay_ != 0) forget(this, false);
+    pendingPlay_ = 0;
 }
 
 void AudioSource::playOneShot(const Asset<AudioClip>& c, float volumeScale) {
     if (!c) return;
-    record(*this, *c.get(), true, volume * volumeScale);
-    std::uint64_t token = 0;
-    audio::device::play(*c.get(), audible(*this, volumeScale), false, token);
+    request(*this, c, true, volumeScale);
 }
 
 bool AudioSource::isPlaying() const {
@@ -186,12 +245,20 @@ float AudioSource::playbackTime() const {
 namespace audio {
 void setPaused(bool p) {
     state().paused = p;
+    // The pause cuts the one-shots (the device halts theirs) and holds the sources.
+    if (p) state().voices.clear();
     device::pauseAll(p);
 }
 bool paused() { return state().paused; }
 const std::vector<SoundPlay>& plays() { return state().plays; }
 bool deviceOpen() { return device::isOpen(); }
 double clock() { return state().clock; }
+std::vector<OneShotVoice> voices() {
+    std::vector<OneShotVoice> out;
+    for (auto& v : state().voices)
+        if (v.endsAt > state().clock) out.push_back(v);
+    return out;
+}
 }  // namespace audio
 
 }  // namespace pf

@@ -9,6 +9,12 @@
 // - Every play (play() and playOneShot()) is recorded: {frame, source object path, clip,
 //   oneShot} for the dump's "sounds" array, muted and paused plays included. The record keeps
 //   the latest kKeptPlays, so a long session's memory does not grow with it.
+// - Muted means silent and nothing queued plays later: a play reaches the device only at the end
+//   of the frame that asked for it, with the mute, volume and pause of that moment (so a source
+//   muted or paused in the same frame never sounds). A one-shot asked for while the global pause
+//   is on is dropped, and the pause cuts the one-shots that are sounding; sources (the music)
+//   are held and go on when it ends. The record says whether each play was heard ("audible");
+//   the dump's "audio.voices" lists the one-shots sounding, for headless runs as well.
 // - Headless runs use the null back end (no device opened). A windowed run whose audio device
 //   cannot open logs one line and goes on with the null back end.
 #pragma once
@@ -65,6 +71,7 @@ private:
     bool awoken_ = false;
     int channel_ = -1;        // device back end's channel of the main voice
     std::uint64_t token_ = 0;  // which play owns that channel
+    std::uint64_t pendingPlay_ = 0;  // the play() whose voice starts at the end of this frame
 };
 
 // One recorded play.
@@ -76,6 +83,16 @@ struct SoundPlay {
     float volume = 1.0f;
     bool muted = false;
     bool paused = false;  // the global pause was on
+    // Heard when it started: not muted, some volume, no global pause at the end of its frame.
+    bool audible = false;
+    std::uint64_t id = 0;  // which play this is, counting from 1
+};
+
+// A one-shot that sounds (engine bookkeeping, the same with or without a device).
+struct OneShotVoice {
+    std::string source;
+    std::string clip;
+    double endsAt = 0.0;  // sound clock
 };
 
 namespace audio {
@@ -89,6 +106,8 @@ const std::vector<SoundPlay>& plays();
 bool deviceOpen();
 // Game seconds of sound so far: game time minus the time spent in the global pause.
 double clock();
+// The one-shots sounding now.
+std::vector<OneShotVoice> voices();
 }  // namespace audio
 
 }  // namespace pf

@@ -15,6 +15,9 @@ constexpr int kChannels = 32;
 bool gOpen = false;
 std::uint64_t gNextToken = 1;
 std::vector<std::uint64_t> gOwners;
+std::vector<bool> gOneShot;
+
+int mixVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 }  // namespace
 
 bool open(std::string& why) {
@@ -30,6 +33,7 @@ bool open(std::string& why) {
     }
     Mix_AllocateChannels(kChannels);
     gOwners.assign(kChannels, 0);
+    gOneShot.assign(kChannels, false);
     gOpen = true;
     return true;
 }
@@ -44,7 +48,7 @@ void close() {
 
 bool isOpen() { return gOpen; }
 
-int play(AudioClip& clip, float volume, bool loop, std::uint64_t& token) {
+int play(AudioClip& clip, float volume, bool loop, bool oneShot, std::uint64_t& token) {
     token = 0;
     if (!gOpen) return -1;
     if (!clip.chunk) {
@@ -57,12 +61,21 @@ int play(AudioClip& clip, float volume, bool loop, std::uint64_t& token) {
             if (gOpen) Mix_FreeChunk(static_cast<Mix_Chunk*>(p));
         });
     }
-    const int ch = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(clip.chunk.get()), loop ? -1 : 0);
-    if (ch < 0 || ch >= kChannels) return -1;  // every channel busy: this sound is dropped
-    Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    // The channel's volume is set before it starts, so no sample goes out at an older volume
+    // (a muted track would otherwise start loud); a paused start is silent until it is held.
+    int ch = 0;
+    while (ch < kChannels && Mix_Playing(ch)) ++ch;
+    if (ch == kChannels) return -1;  // every channel busy: this sound is dropped
+    const bool held = audio::paused();
+    Mix_Volume(ch, held ? 0 : mixVolume(volume));
+    if (Mix_PlayChannel(ch, static_cast<Mix_Chunk*>(clip.chunk.get()), loop ? -1 : 0) != ch) return -1;
+    if (held) {
+        Mix_Pause(ch);
+        Mix_Volume(ch, mixVolume(volume));
+    }
     token = gNextToken++;
     gOwners[static_cast<std::size_t>(ch)] = token;
-    if (audio::paused()) Mix_Pause(ch);
+    gOneShot[static_cast<std::size_t>(ch)] = oneShot;
     return ch;
 }
 
@@ -74,12 +87,17 @@ void stop(int channel, std::uint64_t token) {
 
 void setVolume(int channel, std::uint64_t token, float volume) {
     if (!gOpen || channel < 0 || channel >= kChannels || gOwners[static_cast<std::size_t>(channel)] != token) return;
-    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    Mix_Volume(channel, mixVolume(volume));
 }
 
 void pauseAll(bool paused) {
     if (!gOpen) return;
     if (paused) {
+        for (int ch = 0; ch < kChannels; ++ch)
+            if (gOneShot[static_cast<std::size_t>(ch)] && gOwners[static_cast<std::size_t>(ch)] != 0) {
+                Mix_HaltChannel(ch);
+                gOwners[static_cast<std::size_t>(ch)] = 0;
+            }
         Mix_Pause(-1);
     } else {
         Mix_Resume(-1);

@@ -120,6 +120,8 @@ void Engine::frame(float dt) {
             lastLoadError_ = s.error();
             log::error(s.error());
         }
+        // The hold belongs to the scene that set it; the new one starts with its game time.
+        t.release();
         for (auto* sys : systems_) sys->afterSceneLoad();
     }
     // 2 input
@@ -213,6 +215,8 @@ json Engine::dump() const {
     out["time"] = t.time;
     out["unscaledTime"] = t.unscaledTime;
     out["timeScale"] = t.timeScale;
+    out["timeHeld"] = t.held;
+    out["fixedSteps"] = t.fixedSteps;
     auto& sm = SceneManager::get();
     out["scene"] = {{"index", sm.activeIndex()}, {"file", sm.activeFile()}, {"count", sm.sceneCount()}};
     json objects = json::array();

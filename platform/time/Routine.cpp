@@ -13,7 +13,7 @@
 namespace pf {
 
 namespace {
-enum class Wait { Running, Seconds, NextFrame, EndOfFrame, NextStep, StepTime, Routine, Ready, Done };
+enum class Wait { Running, Seconds, RealSeconds, NextFrame, EndOfFrame, NextStep, StepTime, Routine, Ready, Done };
 using Handle = std::coroutine_handle<Routine::promise_type>;
 }  // namespace
 
@@ -114,6 +114,13 @@ void Scheduler::waitSeconds(Handle h, double wakeAt) {
         e->executing = false;
     }
 }
+void Scheduler::waitRealSeconds(Handle h, double wakeAt) {
+    if (auto* e = impl_->find(h.promise().id)) {
+        e->wait = Wait::RealSeconds;
+        e->wakeAt = wakeAt;
+        e->executing = false;
+    }
+}
 void Scheduler::waitNextFrame(Handle h) {
     if (auto* e = impl_->find(h.promise().id)) {
         e->wait = Wait::NextFrame;
@@ -179,9 +186,10 @@ std::coroutine_handle<> Scheduler::finished(Handle h) {
 
 void Scheduler::runTimed() {
     const double now = time().time;
+    const double real = time().unscaledTime;
     const auto frame = time().frame;
     impl_->runWhere([&](const Impl::Entry& e) {
-        return (e.wait == Wait::Seconds && e.wakeAt <= now) || (e.wait == Wait::NextFrame && e.stamp < frame) ||
+        return (e.wait == Wait::Seconds && e.wakeAt <= now) || (e.wait == Wait::RealSeconds && e.wakeAt <= real) || (e.wait == Wait::NextFrame && e.stamp < frame) ||
                e.wait == Wait::Ready;
     });
 }
@@ -253,6 +261,9 @@ void Routine::await_suspend(std::coroutine_handle<promise_type> h) const { Sched
 
 void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     Scheduler::get().waitSeconds(h, time().time + seconds);
+}
+void WaitRealSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    Scheduler::get().waitRealSeconds(h, time().unscaledTime + seconds);
 }
 void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     Scheduler::get().waitNextFrame(h);

@@ -1,7 +1,8 @@
 // Scheduled routines: C++20 coroutines owned by a behaviour. A member coroutine of a Behaviour
 // returning Routine is started eagerly (its first part runs inside the caller up to its first
 // wait) and ends with its component's object or with stopAllRoutines(). Awaitables:
-// waitSeconds(s) in game time, nextFrame(), endOfFrame(), nextStep() (resumes right after the
+// waitSeconds(s) in game time, waitRealSeconds(s) in real time (UI that goes on while the game
+// clock is held), nextFrame(), endOfFrame(), nextStep() (resumes right after the
 // next physics step), waitStepSeconds(s) (resumes right after the step that completes s seconds
 // of physics time), and co_await of another Routine. The step waits make a routine's timing a
 // function of the physics steps alone, whatever the frame rate or slow motion.
@@ -64,6 +65,13 @@ struct WaitSeconds {
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
     void await_resume() const {}
 };
+// Real seconds: for the UI, which goes on while the game clock is held or slowed.
+struct WaitRealSeconds {
+    float seconds;
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+    void await_resume() const {}
+};
 struct NextFrame {
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
@@ -88,6 +96,7 @@ struct WaitStepSeconds {
 };
 
 inline WaitSeconds waitSeconds(float s) { return {s}; }
+inline WaitRealSeconds waitRealSeconds(float s) { return {s}; }
 inline NextStep nextStep() { return {}; }
 inline WaitStepSeconds waitStepSeconds(float s) { return {s}; }
 inline NextFrame nextFrame() { return {}; }
@@ -112,6 +121,7 @@ public:
     // Used by the awaitables.
     void registerRoutine(std::coroutine_handle<Routine::promise_type> h);
     void waitSeconds(std::coroutine_handle<Routine::promise_type> h, double wakeAt);
+    void waitRealSeconds(std::coroutine_handle<Routine::promise_type> h, double wakeAt);
     void waitNextFrame(std::coroutine_handle<Routine::promise_type> h);
     void waitEndOfFrame(std::coroutine_handle<Routine::promise_type> h);
     void waitNextStep(std::coroutine_handle<Routine::promise_type> h);

@@ -11,6 +11,10 @@ struct Time {
     float delta = 0.0f;          // game seconds of this frame
     float unscaledDelta = 0.0f;  // real seconds of this frame
     float timeScale = 1.0f;      // only the blast controller changes it
+    // The game clock stands still (the pause menu is open): frames go on with no game time, so
+    // no physics step, game-time wait, tween or timed destruction moves. It holds over the time
+    // scale rather than replacing it, and a scene load ends it.
+    bool held = false;
     std::int64_t frame = 0;      // frames started so far, counting from 0
     int targetFrameRate = 60;    // windowed runs pace themselves to this
     bool inFrame = false;        // between advance() and the end of the frame
@@ -23,10 +27,17 @@ struct Time {
     // Starts a new frame of real duration dt: the clock moves by dt (game time by dt × timeScale).
     void advance(float dt) {
         unscaledDelta = dt;
-        delta = dt * timeScale;
+        delta = held ? 0.0f : dt * timeScale;
         time += delta;
         unscaledTime += dt;
         inFrame = true;
+    }
+    // Ends the hold within the frame: the frame gets its game time after all.
+    void release() {
+        if (!held) return;
+        held = false;
+        delta = unscaledDelta * timeScale;
+        time += delta;
     }
     // Ends the current frame: the frame counter moves on to the next one.
     void endFrame() {

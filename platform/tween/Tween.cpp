@@ -208,7 +208,7 @@ public:
                 ++i;
                 continue;
             }
-            t.elapsed += dt;
+            t.elapsed += t.opts.unscaled ? time().unscaledDelta : dt;
             if (!t.begun) {
                 if (t.elapsed < t.opts.delay) {
                     ++i;

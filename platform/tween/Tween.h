@@ -1,7 +1,8 @@
 // Value animation of objects: move, punch and shake the scale, fade the material alpha.
 //
 // Contract:
-// - Tweens run in game time (they slow down with the time scale), advancing in frame step 7.
+// - Tweens run in game time (they slow down with the time scale and stand still while it is held;
+//   an unscaled one runs in real time), advancing in frame step 7.
 //   A tween started during a frame first advances in the next frame; after delay + time game
 //   seconds it sets its end value exactly and ends.
 // - One tween per kind and object: starting a move (moveTo, moveFrom, moveAxis), punchScale,
@@ -27,6 +28,7 @@ struct Options {
     Ease ease = Ease::InOutQuad;
     float delay = 0.0f;  // game seconds before the tween starts
     bool local = false;  // move in the parent's space instead of the world's
+    bool unscaled = false;  // real seconds: a UI tween that runs while the game clock is held
 };
 
 // Eased progress for u in [0, 1].

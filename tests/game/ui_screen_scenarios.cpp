@@ -233,3 +233,126 @@ TEST(ScreenScenario, TheAimRingShowsTheBlastsReachWhileAiming) {
 
 }  // namespace
 }  // namespace pf::test
+
+namespace pf::test {
+namespace {
+
+const json* play(const json& dump, const std::string& clip) {
+    const json* last = nullptr;
+    for (auto& s : dump["sounds"])
+        if (s["clip"] == clip) last = &s;
+    return last;
+}
+bool sounding(const json& dump, const std::string& clip) {
+    for (auto& v : dump["audio"]["voices"])
+        if (v["clip"] == clip) return true;
+    return false;
+}
+
+// Muted means silent from the first frame, and nothing asked for while the sound is off plays
+// once it is back on: the blast of a shot fired with the sound off never sounds, nor does the rest
+// of a blast cut short by the sound switch.
+TEST(ScreenScenario, MutedMeansSilentAndNothingQueuedPlaysLater) {
+    const std::vector<std::string> shot = levelScript("level03_win.jsonl");  // one blast at frame 60
+    json musicOff = kSeen, soundOff = kSeen;
+    musicOff["M_Mute"] = 0;
+    soundOff["S_Mute"] = 0;
+
+    auto m = playDumps(musicOff, {}, {30}, 32, {"--scene", "2", "--size", "1280x720"});
+    ASSERT_EQ(m.size(), 1u);
+    int tracks = 0;
+    for (auto& p : m[30]["sounds"])
+        if (p["source"] == "MusicManager") {
+            ++tracks;
+            EXPECT_EQ(p["frame"], 0);
+            EXPECT_FALSE(p["audible"].get<bool>()) << "the music sounds with the music off: " << p.dump();
+        }
+    EXPECT_EQ(tracks, 1);
+
+    // Sound off at launch, a shot, then the sound switched on.
+    auto lines = shot;
+    lines.push_back(at(90, {{"click", "S"}}));
+    auto s = playDumps(soundOff, lines, {64, 100}, 102, {"--scene", "2", "--size", "1280x720"});
+    ASSERT_EQ(s.size(), 2u);
+    ASSERT_NE(play(s[64], "sounds/blast.wav"), nullptr) << "no shot";
+    EXPECT_FALSE((*play(s[64], "sounds/blast.wav"))["audible"].get<bool>());
+    EXPECT_FALSE(sounding(s[64], "sounds/blast.wav"));
+    EXPECT_FALSE(s[100]["audio"]["paused"].get<bool>()) << "the sound did not come back on";
+    EXPECT_FALSE(sounding(s[100], "sounds/blast.wav")) << "the blast fired while muted plays late";
+    for (auto& p : s[100]["sounds"])
+        if (p["frame"].get<int>() < 91) EXPECT_FALSE(p["audible"].get<bool>()) << p.dump();
+
+    // Sound on: the blast sounds; switched off and on again while it sounds, it does not go on.
+    lines = shot;
+    lines.push_back(at(64, {{"click", "S"}}));
+    lines.push_back(at(68, {{"click", "S"}}));
+    auto c = playDumps(kSeen, lines, {64, 72}, 74, {"--scene", "2", "--size", "1280x720"});
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_TRUE((*play(c[64], "sounds/blast.wav"))["audible"].get<bool>());
+    EXPECT_TRUE(sounding(c[64], "sounds/blast.wav"));
+    EXPECT_FALSE(c[72]["audio"]["paused"].get<bool>());
+    EXPECT_FALSE(sounding(c[72], "sounds/blast.wav")) << "the blast cut by the sound switch goes on";
+}
+
+}  // namespace
+}  // namespace pf::test
+
+namespace pf::test {
+namespace {
+
+// The pause menu holds the board's game time: nothing moves, no physics step is taken and no
+// verdict falls while it is open (the slow-motion button pressed behind it included), and the
+// board goes on exactly where it was, so a level won or lost without a pause is won or lost alike
+// with one, step for step. The menu's own buttons work while it holds the board.
+TEST(ScreenScenario, ThePauseMenuHoldsTheBoardAndResumesWhereItWas) {
+    constexpr int kOpen = 70, kClose = 370, kShift = kClose - kOpen;  // held from kOpen + 3 to kClose + 2
+    const std::vector<int> compared = {100, 130, 160, 190, 250};
+    for (const char* script : {"level03_win.jsonl", "level03_lose.jsonl"}) {
+        const auto shot = levelScript(script);  // one blast at frame 60, the pieces fly at kOpen
+        auto plain = playDumps(kSeen, shot, compared, 252, {"--scene", "2", "--size", "1280x720"});
+        auto lines = shot;
+        for (const auto& line : {at(kOpen, {{"click", "^"}}), at(150, {{"down", "Fire2"}}),
+                                 at(250, {{"up", "Fire2"}}), at(kClose, {{"click", "^"}})})
+            lines.push_back(line);
+        std::vector<int> frames = {kOpen + 5, 200, kClose + 2};
+        for (int f : compared) frames.push_back(f + kShift);
+        auto paused = playDumps(kSeen, lines, frames, 252 + kShift, {"--scene", "2", "--size", "1280x720"});
+        ASSERT_EQ(plain.size(), compared.size()) << script;
+        ASSERT_EQ(paused.size(), frames.size()) << script;
+
+        const json& first = paused[kOpen + 5];
+        EXPECT_TRUE((*component(first, "MusicManager", "js_MusicManager"))["paused"].get<bool>()) << script;
+        EXPECT_TRUE(first["timeHeld"].get<bool>()) << script;
+        for (int f : {200, kClose + 2}) {
+            EXPECT_EQ(paused[f]["fixedSteps"], first["fixedSteps"]) << script << ": a physics step behind the menu";
+            EXPECT_EQ(paused[f]["stateHash"], first["stateHash"]) << script << ": the board moved behind the menu";
+            EXPECT_EQ(paused[f]["time"], first["time"]) << script;
+        }
+        EXPECT_NE(plain[100]["stateHash"], plain[130]["stateHash"]) << script << ": the pieces were not in flight";
+
+        bool verdict = false;
+        for (int f : compared) {
+            const json& a = plain[f];
+            const json& b = paused[f + kShift];
+            EXPECT_FALSE(b["timeHeld"].get<bool>()) << script;
+            EXPECT_EQ(b["fixedSteps"], a["fixedSteps"]) << script << ", frame " << f;
+            EXPECT_EQ(b["stateHash"], a["stateHash"]) << script << ", frame " << f << ": not resumed where it was";
+            EXPECT_EQ(b["timeScale"], a["timeScale"]) << script << ", frame " << f;
+            const json ja = dumpFields(a, "uiBombs", "js_uiBomb"), jb = dumpFields(b, "uiBombs", "js_uiBomb");
+            for (const char* key : {"sw_CallWin", "sw_CallLoss", "bombAmmount"}) EXPECT_EQ(jb[key], ja[key]) << script << " " << key;
+            verdict |= ja["sw_CallWin"] == false || ja["sw_CallLoss"] == false;
+        }
+        EXPECT_TRUE(verdict) << script << ": no verdict among the frames compared";
+    }
+
+    // The level strip's random-level button works from the open menu (its waits are real time).
+    auto random = playDumps(kSeen, {at(20, {{"click", "^"}}), at(40, {{"click", "?"}})}, {30, 90}, 92,
+                            {"--scene", "2", "--size", "1280x720"});
+    ASSERT_EQ(random.size(), 2u);
+    EXPECT_TRUE(random[30]["timeHeld"].get<bool>());
+    EXPECT_EQ(random[90]["scene"]["index"], 0) << "the random level did not load behind the held board";
+    EXPECT_FALSE(random[90]["timeHeld"].get<bool>()) << "the new level starts held";
+}
+
+}  // namespace
+}  // namespace pf::test

@@ -30,6 +30,11 @@ public:
         wokeAtReal = time().unscaledTime;
         log.push_back(at("woke"));
     }
+    double realWokeAt = -1.0;
+    Routine waitReal(float seconds) {
+        co_await waitRealSeconds(seconds);
+        realWokeAt = time().unscaledTime;
+    }
     Routine frameSteps() {
         log.push_back(at("begin"));
         co_await nextFrame();
@@ -91,6 +96,27 @@ TEST_F(Routines, WaitSecondsFollowsGameTimeUnderTheTimeScale) {
         ASSERT_GE(r.wokeAtReal, 0.0) << "scale " << c.scale << " wait " << c.wait;
         // Wakes within one frame of the stretched time.
         EXPECT_NEAR(r.wokeAtReal, c.realSeconds, dt * 1.01) << "scale " << c.scale << " wait " << c.wait;
+    }
+}
+
+// A held clock (the pause menu) stops game-time waits whatever the time scale, and the wait goes
+// on from where it stood once the hold ends; real-time waits run through the hold.
+TEST_F(Routines, AHeldClockStopsGameTimeWaitsButNotRealTimeOnes) {
+    const float dt = 1.0f / 60.0f;
+    for (float scale : {1.0f, 0.2f}) {
+        Engine::get().reset();
+        time().timeScale = scale;
+        Runner& r = runner();
+        (void)r.waitThenMark(0.1f);
+        (void)r.waitReal(0.5f);
+        time().held = true;
+        frames(60, dt);  // one real second held
+        EXPECT_LT(r.wokeAtReal, 0.0) << "scale " << scale << ": a game-time wait ran through the hold";
+        EXPECT_NEAR(r.realWokeAt, 0.5, dt * 1.01) << "scale " << scale;
+        EXPECT_DOUBLE_EQ(time().time, 0.0) << "scale " << scale;
+        time().held = false;
+        frames(static_cast<int>(std::ceil(0.1 / scale / dt)) + 2, dt);
+        EXPECT_NEAR(r.wokeAtReal, 1.0 + 0.1 / scale, dt * 1.01) << "scale " << scale;
     }
 }
 
