@@ -174,9 +174,9 @@ TEST_F(BlastCrosshair, TheShippedLevelsCarryOneCrosshairOverTheBoard) {
                                       "--frames", "2"});
         ASSERT_EQ(run.status, 0) << run.output;
         std::vector<json> crosshairs;
-        json board;
+        std::vector<json> boards;  // a board may be made of several slabs (round a hole, say)
         for (const json& o : run.dump["objects"]) {
-            if (o["name"] == "bBoard_phys") board = o;
+            if (o["name"] == "bBoard_phys") boards.push_back(o);
             for (const json& c : o["components"])
                 if (c["type"] == "js_Crosshair") crosshairs.push_back({{"object", o}, {"fields", c["fields"]}});
         }
@@ -185,13 +185,18 @@ TEST_F(BlastCrosshair, TheShippedLevelsCarryOneCrosshairOverTheBoard) {
         EXPECT_FALSE(fields["particle"].get<std::string>().empty());
         EXPECT_GT(fields["speed"].get<float>(), 0.0f);
         EXPECT_LT(fields["speed"].get<float>(), 0.1f);
-        ASSERT_FALSE(board.is_null());
+        ASSERT_FALSE(boards.empty());
         const json& at = crosshairs[0]["object"]["position"];
-        for (int axis : {0, 2}) {
-            const float half = board["scale"][axis].get<float>() / 2;
-            EXPECT_LE(std::abs(at[axis].get<float>() - board["position"][axis].get<float>()), half) << "axis " << axis;
+        const json* under = nullptr;
+        for (const json& board : boards) {
+            bool over = true;
+            for (int axis : {0, 2})
+                over = over && std::abs(at[axis].get<float>() - board["position"][axis].get<float>()) <=
+                                   board["scale"][axis].get<float>() / 2;
+            if (over) under = &board;
         }
-        EXPECT_GT(at[1].get<float>(), board["position"][1].get<float>() + board["scale"][1].get<float>() / 2);
+        ASSERT_NE(under, nullptr) << "the crosshair is over no board";
+        EXPECT_GT(at[1].get<float>(), (*under)["position"][1].get<float>() + (*under)["scale"][1].get<float>() / 2);
     }
 }
 

@@ -89,21 +89,42 @@ std::string scriptText(std::vector<json> lines) {
     return text;
 }
 
+// A shipped level: its build index and the name of its scripts, taken from its scene file
+// ("scenes/level20.json" plays "level20_win.jsonl"), so that a level keeps its scripts wherever
+// the build list puts it.
 struct Level {
     int scene;
-    int frames;
+    std::string name;
 };
+
+std::vector<Level> shippedLevels() {
+    const json build = json::parse(pf::test::readFile(std::string(PF_SOURCE_DIR) + "/content/build.json"), nullptr, false);
+    std::vector<Level> out;
+    if (!build.is_object() || !build["scenes"].is_array()) return out;
+    for (const json& file : build["scenes"]) {
+        const std::string path = file.get<std::string>();
+        const std::size_t slash = path.rfind('/') + 1;
+        out.push_back({static_cast<int>(out.size()), path.substr(slash, path.rfind('.') - slash)});
+    }
+    return out;
+}
+
+// Frames a session needs: its last line, then the judge's wait and the defeat's reload.
+int sessionFrames(const std::string& text) {
+    long last = 0;
+    for (const json& line : scriptLines(text)) last = std::max(last, line["frame"].get<long>());
+    return std::max(900, static_cast<int>(last) + 660);
+}
 
 class Levels : public ::testing::TestWithParam<Level> {};
 
 TEST_P(Levels, WinningScriptWinsAndLosingScriptLoses) {
     const Level& l = GetParam();
-    char name[32];
-    std::snprintf(name, sizeof name, "level%02d", l.scene + 1);
-    Outcome win = play(l.scene, std::string(name) + "_win.jsonl", l.frames);
+    const std::string& name = l.name;
+    Outcome win = play(l.scene, name + "_win.jsonl", sessionFrames(levelScript(name + "_win.jsonl")));
     EXPECT_TRUE(win.won) << name << " win script\n" << win.output;
     EXPECT_FALSE(win.lost) << name << " win script";
-    Outcome lose = play(l.scene, std::string(name) + "_lose.jsonl", l.frames);
+    Outcome lose = play(l.scene, name + "_lose.jsonl", sessionFrames(levelScript(name + "_lose.jsonl")));
     EXPECT_TRUE(lose.lost) << name << " lose script\n" << lose.output;
     EXPECT_FALSE(lose.won) << name << " lose script";
 }
@@ -120,8 +141,7 @@ TEST(LevelsFirstLaunch, TutorialBlastAndOneShotWinTheFirstLevel) {
 // (frames scaled to the same game times) and with slow motion pressed around each shot.
 TEST_P(Levels, VerdictHoldsAtAnyFrameRateAndWithSlowMotion) {
     const Level& l = GetParam();
-    char name[32];
-    std::snprintf(name, sizeof name, "level%02d", l.scene + 1);
+    const std::string& name = l.name;
     struct Variant {
         double fps;
         int slowOffset;  // Fire2 goes down this many frames from each shot's press and is held 30
@@ -130,7 +150,8 @@ TEST_P(Levels, VerdictHoldsAtAnyFrameRateAndWithSlowMotion) {
                     {60, -3, true}, {60, 0, true},   {60, 1, true},   {60, 3, true}};
     for (const char* session : {"_win.jsonl", "_lose.jsonl"}) {
         const bool winning = session[1] == 'w';
-        const std::vector<json> lines = scriptLines(levelScript(std::string(name) + session));
+        const std::string text = levelScript(name + session);
+        const std::vector<json> lines = scriptLines(text);
         for (const Variant& v : variants) {
             const double scale = v.fps / 60.0;
             std::vector<json> out;
@@ -144,8 +165,8 @@ TEST_P(Levels, VerdictHoldsAtAnyFrameRateAndWithSlowMotion) {
                 out.push_back(line);
             }
             // Slow motion stretches the session: give it the game time it would have had.
-            const int frames = static_cast<int>(std::lround(l.frames * scale)) + (v.slow ? 200 : 0);
-            SCOPED_TRACE(std::string(name) + session + " at " + std::to_string(v.fps) + " fps" +
+            const int frames = static_cast<int>(std::lround(sessionFrames(text) * scale)) + (v.slow ? 200 : 0);
+            SCOPED_TRACE(name + session + " at " + std::to_string(v.fps) + " fps" +
                          (v.slow ? ", slow motion at " + std::to_string(v.slowOffset) : ""));
             Outcome o = playText(l.scene, scriptText(out), frames, 1.0 / v.fps, 0);
             EXPECT_EQ(o.won, winning) << o.output;
@@ -154,9 +175,7 @@ TEST_P(Levels, VerdictHoldsAtAnyFrameRateAndWithSlowMotion) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, Levels,
-                         ::testing::Values(Level{0, 900}, Level{1, 900}, Level{2, 900}, Level{3, 900}, Level{4, 1200},
-                                           Level{5, 900}, Level{6, 900}, Level{7, 900}, Level{8, 900}),
-                         [](const auto& tc) { return "level" + std::to_string(tc.param.scene + 1); });
+INSTANTIATE_TEST_SUITE_P(Shipped, Levels, ::testing::ValuesIn(shippedLevels()),
+                         [](const auto& tc) { return tc.param.name; });
 
 }  // namespace

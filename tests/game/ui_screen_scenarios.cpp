@@ -137,40 +137,49 @@ namespace {
 
 // Clearing the last level not yet cleared shows the closing panel instead of the victory button,
 // with the count of levels cleared; its buttons replay from level 1 or start a random level. A
-// cleared game played again gets the button as before.
+// cleared game played again gets the button as before. The last level is the build list's last,
+// played by its winning script; the frames count from that script's last shot.
 TEST(ScreenScenario, TheLastLevelClearedClosesTheGameWithAPanel) {
-    const json stored = {{"T1", " "}, {"T2", " "}, {"Card_striker", " "}, {"LevelProgress", 8}};
-    auto lines = levelScript("level09_win.jsonl");
-    auto d = playDumps(stored, lines, {640}, 642, {"--size", "1280x720"});
-    ASSERT_TRUE(d.count(640));
-    EXPECT_EQ(d[640]["scene"]["index"], 8);
-    EXPECT_FALSE(widget(d[640], "LEVEL CLEARED!") || widget(d[640], "NEXT LEVEL")) << "the victory button shows";
+    const json build = json::parse(readFile(std::string(PF_SOURCE_DIR) + "/content/build.json"));
+    const int levels = static_cast<int>(build["scenes"].size());
+    const std::string file = build["scenes"].back().get<std::string>();
+    const std::string name = file.substr(file.rfind('/') + 1, file.rfind('.') - file.rfind('/') - 1);
+    const json stored = {{"T1", " "},           {"T2", " "},           {"Card_striker", " "}, {"Card_zones", " "},
+                         {"Card_arrow", " "},   {"Card_bomb", " "},    {"Card_mark", " "},
+                         {"LevelProgress", levels - 1}};
+    auto lines = levelScript(name + "_win.jsonl");
+    const int won = json::parse(lines.back())["frame"].get<int>() + 338;  // the verdict and its button are up
+    auto d = playDumps(stored, lines, {won}, won + 2, {"--size", "1280x720"});
+    ASSERT_TRUE(d.count(won));
+    EXPECT_EQ(d[won]["scene"]["index"], levels - 1);
+    EXPECT_FALSE(widget(d[won], "LEVEL CLEARED!") || widget(d[won], "NEXT LEVEL")) << "the victory button shows";
+    const std::string cleared = "Levels cleared: " + std::to_string(levels) + " of " + std::to_string(levels) + "\n";
     const json* count = nullptr;
-    for (auto& w : d[640]["gui"])
-        if (w["kind"] == "label" && w["text"].get<std::string>().rfind("Levels cleared: 9 of 9\n", 0) == 0) count = &w;
+    for (auto& w : d[won]["gui"])
+        if (w["kind"] == "label" && w["text"].get<std::string>().rfind(cleared, 0) == 0) count = &w;
     EXPECT_NE(count, nullptr) << "no count of the levels cleared";
-    ASSERT_NE(widget(d[640], "Play from level 1"), nullptr);
-    ASSERT_NE(widget(d[640], "Random level"), nullptr);
+    ASSERT_NE(widget(d[won], "Play from level 1"), nullptr);
+    ASSERT_NE(widget(d[won], "Random level"), nullptr);
 
     auto replay = lines;
-    replay.push_back(at(650, {{"click", "Play from level 1"}}));
-    auto r = playDumps(stored, replay, {660}, 662, {"--size", "1280x720"});
-    ASSERT_TRUE(r.count(660));
-    EXPECT_EQ(r[660]["scene"]["index"], 0);
-    EXPECT_EQ(r[660]["settings"]["LevelProgress"], 9);
+    replay.push_back(at(won + 10, {{"click", "Play from level 1"}}));
+    auto r = playDumps(stored, replay, {won + 20}, won + 22, {"--size", "1280x720"});
+    ASSERT_TRUE(r.count(won + 20));
+    EXPECT_EQ(r[won + 20]["scene"]["index"], 0);
+    EXPECT_EQ(r[won + 20]["settings"]["LevelProgress"], levels);
 
     auto random = lines;
-    random.push_back(at(650, {{"click", "Random level"}}));
-    auto q = playDumps(stored, random, {655}, 657, {"--size", "1280x720"});
-    ASSERT_TRUE(q.count(655));
-    EXPECT_EQ((*object(q[655], "Announcement"))["text"], "Random level") << "the random-level sequence did not start";
+    random.push_back(at(won + 10, {{"click", "Random level"}}));
+    auto q = playDumps(stored, random, {won + 15}, won + 17, {"--size", "1280x720"});
+    ASSERT_TRUE(q.count(won + 15));
+    EXPECT_EQ((*object(q[won + 15], "Announcement"))["text"], "Random level") << "the random-level sequence did not start";
 
     // Everything cleared already: the level played again leads on with the button.
     json done = stored;
-    done["LevelProgress"] = 9;
-    auto again = playDumps(done, lines, {640}, 642, {"--size", "1280x720", "--scene", "8"});
-    ASSERT_TRUE(again.count(640));
-    EXPECT_TRUE(widget(again[640], "LEVEL CLEARED!") || widget(again[640], "NEXT LEVEL"));
+    done["LevelProgress"] = levels;
+    auto again = playDumps(done, lines, {won}, won + 2, {"--size", "1280x720", "--scene", std::to_string(levels - 1)});
+    ASSERT_TRUE(again.count(won));
+    EXPECT_TRUE(widget(again[won], "LEVEL CLEARED!") || widget(again[won], "NEXT LEVEL"));
 }
 
 // A teaching card opens the first time its level is played, after the level's tutorial panel, is
