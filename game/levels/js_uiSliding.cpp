@@ -6,6 +6,7 @@
 
 #include "game/display/ScreenOrientationMy.h"
 #include "game/localisation/TextResolver.h"
+#include "game/ui/HudIcons.h"
 #include "game/ui/js_UiRestart.h"
 #include "game/ui/js_colorPalette.h"
 #include "platform/core/Scene.h"
@@ -162,9 +163,16 @@ void js_uiSliding::DrawLevelControlButton(pf::Gui& gui) {
     pf::Rect random = SlotRect(landscape ? 8.5f : 7.25f, landscape, W, H);
     // On a short landscape screen slot 8.5 reaches into the restart button below it.
     if (landscape) random.y = std::min(random.y, js_UiRestart::ButtonRect(true, W, H).y - 0.01f * H - random.h);
-    if (gui.button(random, "?")) LRL();
-    if (gui.button(SlotRect(landscape ? 1.0f : 0.0f, landscape, W, H), "<")) sliderIndex = PreviousPage(sliderIndex);
-    if (gui.button(SlotRect(landscape ? 7.0f : 6.0f, landscape, W, H), ">"))
+    const char* style = hud::IconStyle(gui);
+    auto button = [&](const pf::Rect& rect, const char* text, const std::string& label) {
+        const bool pressed = gui.button(rect, text, style);
+        hud::HoverLabel(gui, rect, label);
+        return pressed;
+    };
+    if (button(random, "?", _textRandomLevel)) LRL();
+    if (button(SlotRect(landscape ? 1.0f : 0.0f, landscape, W, H), "<", _textPreviousLevels))
+        sliderIndex = PreviousPage(sliderIndex);
+    if (button(SlotRect(landscape ? 7.0f : 6.0f, landscape, W, H), ">", _textNextLevels))
         sliderIndex = NextPage(sliderIndex, levelCount);
 }
 
@@ -175,7 +183,11 @@ void js_uiSliding::DrawLevelButton(pf::Gui& gui, int index) {
                                          pf::SceneManager::get().activeIndex(), FirstPreview, SecondPreview);
     const pf::Rect rect = SlotRect(static_cast<float>(index + (landscape ? 2 : 1)), landscape, W, H);
     bool pressed = false;
-    if (gui.skin()) {
+    if (b.text == "X") {
+        // A locked level: the padlock of the icon font, in the skin's colour.
+        pressed = gui.button(rect, b.text, hud::IconStyle(gui));
+        hud::HoverLabel(gui, rect, _textLockedLevel);
+    } else if (gui.skin()) {
         pf::Color& normal = gui.skin()->button().normal.textColor;
         const pf::Color before = normal;
         normal = ColourOf(b.colour, before);
@@ -243,6 +255,9 @@ void js_uiSliding::reflect(pf::TypeBuilder<js_uiSliding>& t) {
         .field("FirstPreview", &js_uiSliding::FirstPreview)
         .field("SecondPreview", &js_uiSliding::SecondPreview)
         .field("_textRandomLevel", &js_uiSliding::_textRandomLevel)
+        .field("_textPreviousLevels", &js_uiSliding::_textPreviousLevels)
+        .field("_textNextLevels", &js_uiSliding::_textNextLevels)
+        .field("_textLockedLevel", &js_uiSliding::_textLockedLevel)
         .staticField("instance", &instance)
         .staticField("storedProgress", &storedProgress_)
         .message("LoadRandomLevel", &js_uiSliding::LoadRandomLevel);

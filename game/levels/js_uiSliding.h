@@ -77,6 +77,10 @@ private:
     float bttnH = 0.0f;
     float bttnW = 0.0f;
     std::string _textRandomLevel = "Random level";
+    // Hover labels of the page arrows and of a locked level (text keys).
+    std::string _textPreviousLevels = "Previous levels";
+    std::string _textNextLevels = "Next levels";
+    std::string _textLockedLevel = "Locked level";
 
     void SaveProgress();
     // Stores "LevelProgress" in the frame it moved, together with the preview flags.

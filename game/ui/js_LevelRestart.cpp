@@ -5,6 +5,7 @@
 #include "game/display/RotationController.h"
 #include "game/display/ScreenOrientationMy.h"
 #include "game/levels/Tutorial1.h"
+#include "game/ui/HudIcons.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/display/Display.h"
@@ -81,23 +82,30 @@ void js_LevelRestart::onGui(pf::Gui& gui) {
     bttnW = size.y;
 
     js_MusicManager* mm = musicManagerScript.get();
+    const char* style = hud::IconStyle(gui);
     pf::Color scratch{0.0f};
-    pf::Color& textColor = gui.skin() ? gui.skin()->button().normal.textColor : scratch;
+    pf::Color& textColor = gui.skin() ? gui.skin()->style(style).normal.textColor : scratch;
     const pf::Color C = textColor;
+    auto button = [&](int slot, const char* text, const std::string& label) {
+        const pf::Rect rect = ButtonRect(slot, landscape, W, H);
+        const bool pressed = gui.button(rect, text, style);
+        hud::HoverLabel(gui, rect, label);
+        return pressed;
+    };
 
     textColor = (mm && (mm->M_Mute || mm->S_Mute)) ? kGray : C;
-    if (gui.button(ButtonRect(0, landscape, W, H), "M") && mm) mm->MusicFlip();
+    if (button(0, "M", _textMusic) && mm) mm->MusicFlip();
     textColor = (mm && mm->S_Mute) ? kGray : C;
-    if (gui.button(ButtonRect(1, landscape, W, H), "S") && mm) mm->SoundFlip();
+    if (button(1, "S", _textSound) && mm) mm->SoundFlip();
     textColor = RotationController::Locked ? kGray : C;
-    if (gui.button(ButtonRect(2, landscape, W, H), "R") && !Tutorial1::TutuorialIsActive) {
+    if (button(2, "R", _textRotationLock) && !Tutorial1::TutuorialIsActive) {
         if (RotationController::Locked)
             RotationController::OnRotate();
         else
             RotationController::OffRotate();
     }
     textColor = C;
-    if (gui.button(ButtonRect(3, landscape, W, H), "^") && !Tutorial1::TutuorialIsActive) DPM();
+    if (button(3, "^", _textPause) && !Tutorial1::TutuorialIsActive) DPM();
 }
 
 void js_LevelRestart::displayPauseMenu() { DPM(); }
@@ -121,6 +129,10 @@ void js_LevelRestart::reflect(pf::TypeBuilder<js_LevelRestart>& t) {
         .field("pauseMenu", &js_LevelRestart::pauseMenu)
         .field("bttnH", &js_LevelRestart::bttnH)
         .field("bttnW", &js_LevelRestart::bttnW)
+        .field("_textMusic", &js_LevelRestart::_textMusic)
+        .field("_textSound", &js_LevelRestart::_textSound)
+        .field("_textRotationLock", &js_LevelRestart::_textRotationLock)
+        .field("_textPause", &js_LevelRestart::_textPause)
         .staticField("instance", &instance)
         .message("displayPauseMenu", &js_LevelRestart::displayPauseMenu);
 }

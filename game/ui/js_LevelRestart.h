@@ -3,6 +3,7 @@
 // taps its backdrop "bgQuad".
 #pragma once
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -20,6 +21,11 @@ public:
     pf::Ref<js_MusicManager> musicManagerScript;
     pf::ObjRef pauseMenu;
     static inline pf::Ref<js_LevelRestart> instance;
+    // The buttons' hover labels (text keys).
+    std::string _textMusic = "Music";
+    std::string _textSound = "Sound";
+    std::string _textRotationLock = "Rotation lock";
+    std::string _textPause = "Pause";
 
     void displayPauseMenu();
     pf::Routine DPM();

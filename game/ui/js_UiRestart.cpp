@@ -3,6 +3,7 @@
 
 #include "game/display/ScreenOrientationMy.h"
 #include "game/ui/Exit.h"
+#include "game/ui/HudIcons.h"
 #include "game/ui/js_LevelRestart.h"
 #include "platform/core/Scene.h"
 #include "platform/display/Display.h"
@@ -44,7 +45,8 @@ void js_UiRestart::onGui(pf::Gui& gui) {
     if (customGuiStyleIndex >= 0 && customGuiStyleIndex < static_cast<int>(customGuiStyle.size()))
         pressed = gui.button(rect, "e", customGuiStyle[static_cast<std::size_t>(customGuiStyleIndex)]);
     else
-        pressed = gui.button(rect, "e");
+        pressed = gui.button(rect, "e", hud::IconStyle(gui));
+    hud::HoverLabel(gui, rect, _textRestart);
     if (pressed) {
         auto& scenes = pf::SceneManager::get();
         scenes.loadScene(scenes.activeIndex());
@@ -55,7 +57,8 @@ void js_UiRestart::reflect(pf::TypeBuilder<js_UiRestart>& t) {
     t.field("customGuiStyle", &js_UiRestart::customGuiStyle)
         .field("customGuiStyleIndex", &js_UiRestart::customGuiStyleIndex)
         .field("bttnH", &js_UiRestart::bttnH)
-        .field("bttnW", &js_UiRestart::bttnW);
+        .field("bttnW", &js_UiRestart::bttnW)
+        .field("_textRestart", &js_UiRestart::_textRestart);
 }
 
 PF_REGISTER(js_UiRestart);

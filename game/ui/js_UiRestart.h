@@ -1,6 +1,7 @@
 // The restart button in the bottom-right corner; the back key asks the exit panel to show.
 #pragma once
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/core/Registry.h"
@@ -10,6 +11,7 @@ class js_UiRestart : public pf::Behaviour {
 public:
     std::vector<pf::GuiStyle> customGuiStyle;
     int customGuiStyleIndex = 0;
+    std::string _textRestart = "Restart";  // the hover label (a text key)
 
     // (bttnH, bttnW) and the rectangle of "e" by orientation.
     static glm::vec2 ButtonSize(bool landscape, float W, float H);

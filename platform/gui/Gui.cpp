@@ -48,6 +48,9 @@ void Gui::box(Rect rect, const std::string& text, const std::string& style) {
     widget("box", rect, text, skin_->style(style), false);
 }
 void Gui::box(Rect rect, const std::string& text, const GuiStyle& style) { widget("box", rect, text, style, false); }
+void Gui::labelOnTop(Rect rect, const std::string& text, const std::string& style) {
+    onTop_.push_back({rect, text, skin_->style(style), skin_});
+}
 
 namespace {
 // The next element of a pass's list, made from one the last pass left (its strings keep their
@@ -125,6 +128,15 @@ void Gui::beginPass() {
 }
 
 void Gui::endPass() {
+    if (!onTop_.empty()) {
+        const Asset<Skin> current = skin_;
+        for (const OnTop& t : onTop_) {
+            skin_ = t.skin;
+            widget("label", t.rect, t.text, t.style, false);
+        }
+        skin_ = current;
+        onTop_.clear();
+    }
     // A release that no button took (its button is gone, or it was let go elsewhere) ends the hold.
     if (held_ && !heldByScript_ && !Input::get().getButton("Fire1")) held_ = false;
     if (clickPhase_ == 1) {
@@ -144,6 +156,7 @@ void Gui::endPass() {
 void Gui::reset() {
     widgets_.clear();
     draw_.clear();
+    onTop_.clear();
     skin_ = defaultSkin();
     held_ = false;
     heldByScript_ = false;

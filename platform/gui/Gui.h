@@ -86,6 +86,9 @@ public:
     void label(Rect rect, const std::string& text, const GuiStyle& style);
     void box(Rect rect, const std::string& text, const std::string& style = "box");
     void box(Rect rect, const std::string& text, const GuiStyle& style);
+    // A label over every widget of the pass (a hint beside a button): recorded and drawn after
+    // the pass's last widget, with the skin current at this call.
+    void labelOnTop(Rect rect, const std::string& text, const std::string& style = "label");
 
     // The current skin: components set it before they draw. Each pass starts with the default
     // skin; a skin set stays current until changed or the pass ends.
@@ -128,6 +131,13 @@ private:
     // The last pass's records, reused by the next one.
     std::vector<GuiWidget> spareWidgets_;
     std::vector<DrawItem> spareDraw_;
+    struct OnTop {
+        Rect rect;
+        std::string text;
+        GuiStyle style;
+        Asset<Skin> skin;
+    };
+    std::vector<OnTop> onTop_;
     // The button that the pointer went down on: its rect, kept until the release.
     bool held_ = false;
     Rect heldRect_;

@@ -52,6 +52,8 @@ void Input::setAxis(const std::string& name, float value) {
 }
 void Input::setPointerPixels(const glm::vec2& topLeft) {
     const glm::vec2 p{topLeft.x, static_cast<float>(screenHeight_) - topLeft.y};
+    // A finger moves the pointer through here too, and then says so in setTouch.
+    pointerFromTouchRaw_ = false;
     if (p == pointerRaw_) return;
     pointerRaw_ = p;
     Recorder::get().recordInput("pointer", nlohmann::json{{"px", {topLeft.x, topLeft.y}}});
@@ -59,6 +61,7 @@ void Input::setPointerPixels(const glm::vec2& topLeft) {
 
 void Input::setTouch(int id, TouchPhase phase, const glm::vec2& topLeftPixels) {
     rawTouches_.push_back({id, phase, {topLeftPixels.x, static_cast<float>(screenHeight_) - topLeftPixels.y}});
+    pointerFromTouchRaw_ = true;
     static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
     Recorder::get().recordInput("touch", nlohmann::json{{"id", id},
                                                         {"phase", kPhases[static_cast<int>(phase)]},
@@ -74,6 +77,7 @@ void Input::sample() {
         states.erase(states.begin());
     }
     pointer_ = pointerRaw_;
+    pointerFromTouch_ = pointerFromTouchRaw_;
     // Touches that ended last frame are gone; the rest stand still unless an event moved them.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : touches_) {
@@ -114,6 +118,7 @@ void Input::reset() {
     prev_.clear();
     axes_.clear();
     pointerRaw_ = pointer_ = {0.0f, 0.0f};
+    pointerFromTouchRaw_ = pointerFromTouch_ = true;
     rawTouches_.clear();
     touches_.clear();
 }

@@ -30,6 +30,9 @@ public:
     glm::vec2 pointerPosition() const { return pointer_; }
     // Pointer in pixels from the top-left (GUI coordinates).
     glm::vec2 pointerTopLeft() const;
+    // The pointer was last placed by a finger (or nothing has placed it yet): there is no mouse
+    // resting on anything, so nothing is hovered.
+    bool pointerFromTouch() const { return pointerFromTouch_; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
     bool backPressed() const { return getButtonDown("Back"); }
@@ -54,6 +57,7 @@ private:
     std::map<std::string, std::vector<bool>> queued_;  // states not yet sampled, oldest first
     std::map<std::string, float> axes_;
     glm::vec2 pointerRaw_{0.0f}, pointer_{0.0f};
+    bool pointerFromTouchRaw_ = true, pointerFromTouch_ = true;
     struct RawTouch {
         int id;
         TouchPhase phase;

@@ -1,5 +1,6 @@
 // Real X events in a real window: a click whose press and release arrive together (as
-// `xdotool click` sends them) presses a HUD button and fires a shot on the board.
+// `xdotool click` sends them) presses a HUD button and fires a shot on the board; the mouse
+// resting on a HUD button shows its label.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,34 @@ class XEvents : public pf::test::TestWorld {};
 
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
+// Plays the third level at 1280 × 720 in a real window under Xvfb: once the game says it is
+// ready (a dump two seconds in, so no step depends on how fast the machine is), runs `actions`
+// (shell lines; $wid is the window), then ends the game with the back key twice (or 20 s of
+// frames do). Returns the dump the game writes as it ends; "ready.json" stays in `dir`.
+json playInWindow(const std::string& dir, const std::string& language, const std::string& actions) {
+    pf::test::writeFile(dir + "/settings.json", R"({"T1": " ", "T2": " "})");
+    pf::test::writeFile(dir + "/ready.jsonl", json({{"frame", 120}, {"dump", dir + "/ready.json"}}).dump() + "\n");
+    pf::test::writeFile(dir + "/play.sh", R"(set -u
+export SDL_AUDIODRIVER=dummy
+"$1" --data-dir "$2" --scene 2 --language "$3" --size 1280x720 --frames 1200 --input "$2/ready.jsonl" \
+  --dump "$2/dump.json" >"$2/game.log" 2>&1 &
+game=$!
+i=0
+while [ ! -s "$2/ready.json" ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Piecefall$' | head -n 1)
+)" + actions + R"(xdotool windowfocus "$wid" key Escape
+sleep 1
+xdotool windowfocus "$wid" key Escape
+wait $game
+)");
+    const std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' sh '" + dir + "/play.sh' '" + PF_BINARY + "' '" +
+                            dir + "' " + language + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << pf::test::readFile(dir + "/game.log");
+    const json dump = json::parse(pf::test::readFile(dir + "/dump.json"), nullptr, false);
+    EXPECT_FALSE(dump.is_discarded()) << pf::test::readFile(dir + "/game.log");
+    return dump;
+}
+
 int bombsLeft(const json& dump) {
     const json fields = pf::test::dumpFields(dump, "uiBombs", "js_uiBomb");
     return fields.is_object() ? fields["bombAmmount"].get<int>() : -100;
@@ -34,7 +63,6 @@ TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {
     const int boardX = static_cast<int>(centre.x), boardY = pf::Screen::height() - static_cast<int>(centre.y);
 
     const std::string dir = pf::test::tempDir();
-    pf::test::writeFile(dir + "/settings.json", R"({"T1": " ", "T2": " "})");
     const auto before = pf::test::runGame({"--headless", "--language", "English", "--data-dir", pf::test::tempDir(),
                                            "--scene", "2", "--frames", "5"});
     json music;
@@ -44,34 +72,43 @@ TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {
     const int musicX = static_cast<int>(music[0].get<double>() + music[2].get<double>() / 2);
     const int musicY = static_cast<int>(music[1].get<double>() + music[3].get<double>() / 2);
 
-    // The game says when it is ready (a dump two seconds in), so no step of the script depends
-    // on how fast the machine is; the back key twice ends it early (or 20 s of frames do).
-    pf::test::writeFile(dir + "/ready.jsonl", json({{"frame", 120}, {"dump", dir + "/ready.json"}}).dump() + "\n");
-    pf::test::writeFile(dir + "/play.sh", R"(set -u
-export SDL_AUDIODRIVER=dummy
-"$1" --data-dir "$2" --scene 2 --language English --size 1280x720 --frames 1200 --input "$2/ready.jsonl" \
-  --dump "$2/dump.json" >"$2/game.log" 2>&1 &
-game=$!
-i=0
-while [ ! -s "$2/ready.json" ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Piecefall$' | head -n 1)
-xdotool mousemove --window "$wid" $5 $6 click 1
-sleep 1
-xdotool mousemove --window "$wid" $3 $4 click 1
-sleep 1
-xdotool windowfocus "$wid" key Escape
-sleep 1
-xdotool windowfocus "$wid" key Escape
-wait $game
-)");
-    const std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' sh '" + dir + "/play.sh' '" + PF_BINARY + "' '" +
-                            dir + "' " + std::to_string(boardX) + " " + std::to_string(boardY) + " " +
-                            std::to_string(musicX) + " " + std::to_string(musicY) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << pf::test::readFile(dir + "/game.log");
-    const json after = json::parse(pf::test::readFile(dir + "/dump.json"), nullptr, false);
-    ASSERT_FALSE(after.is_discarded()) << pf::test::readFile(dir + "/game.log");
+    const json after = playInWindow(dir, "English",
+                                    "xdotool mousemove --window \"$wid\" " + std::to_string(musicX) + " " +
+                                        std::to_string(musicY) + " click 1\nsleep 1\n" +
+                                        "xdotool mousemove --window \"$wid\" " + std::to_string(boardX) + " " +
+                                        std::to_string(boardY) + " click 1\nsleep 1\n");
+    ASSERT_FALSE(after.is_discarded());
     EXPECT_EQ(bombsLeft(after), bombsLeft(before.dump) - 1) << "the click on the board fired";
     EXPECT_EQ(after["settings"]["M_Mute"], 0) << "the click on \"M\" switched the music off";
+}
+
+TEST_F(XEvents, TheMouseRestingOnAHudButtonShowsItsLabel) {
+    if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool (tools/install-deps.sh)";
+    // The pause button's middle at 1280 × 720, from a headless run of the same level.
+    const auto layout = pf::test::runGame({"--headless", "--data-dir", pf::test::tempDir(), "--scene", "2",
+                                           "--size", "1280x720", "--frames", "5"});
+    json pause;
+    for (auto& w : layout.dump["gui"])
+        if (w["text"] == "^") pause = w["rect"];
+    ASSERT_TRUE(pause.is_array()) << "no pause button";
+    const int x = static_cast<int>(pause[0].get<double>() + pause[2].get<double>() / 2);
+    const int y = static_cast<int>(pause[1].get<double>() + pause[3].get<double>() / 2);
+
+    const std::string dir = pf::test::tempDir();
+    // The pointer only moves: no click, so the game goes on as it was until the back key.
+    const json after = playInWindow(dir, "Polish",
+                                    "xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " +
+                                        std::to_string(y) + "\nsleep 1\n");
+    ASSERT_FALSE(after.is_discarded());
+    auto hints = [](const json& dump) {
+        std::vector<std::string> out;
+        for (auto& w : dump["gui"])
+            if (w["style"] == "hint") out.push_back(w["text"]);
+        return out;
+    };
+    const json ready = json::parse(pf::test::readFile(dir + "/ready.json"), nullptr, false);
+    EXPECT_TRUE(hints(ready).empty()) << "a label before the mouse moved";
+    EXPECT_EQ(hints(after), std::vector<std::string>{"Pauza"}) << pf::test::readFile(dir + "/game.log");
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ FontGlyph rotationLock() {
         g.contours.push_back(ringSector(cx, cy, r0, r1, start, start + 125.0));
         g.contours.push_back(ringArrowHead(cx, cy, r0, r1, start + 125.0, +1));
     }
-    padlock(g.contours, 375.0, 120.0, 625.0, 290.0, 50.0, 100.0, false);
+    padlock(g.contours, 350.0, 110.0, 650.0, 300.0, 60.0, 115.0, false);
     return g;
 }
 
