@@ -47,6 +47,19 @@ wait $game
     return dump;
 }
 
+// The xdotool command that moves the pointer to the middle of the button with that text in a
+// dump ("" when there is none).
+std::string moveOnto(const json& dump, const std::string& text) {
+    for (auto& w : dump["gui"]) {
+        if (w["text"] != text) continue;
+        const json& r = w["rect"];
+        const int x = static_cast<int>(r[0].get<double>() + r[2].get<double>() / 2);
+        const int y = static_cast<int>(r[1].get<double>() + r[3].get<double>() / 2);
+        return "xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " + std::to_string(y);
+    }
+    return "";
+}
+
 int bombsLeft(const json& dump) {
     const json fields = pf::test::dumpFields(dump, "uiBombs", "js_uiBomb");
     return fields.is_object() ? fields["bombAmmount"].get<int>() : -100;
@@ -65,18 +78,12 @@ TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {
     const std::string dir = pf::test::tempDir();
     const auto before = pf::test::runGame({"--headless", "--language", "English", "--data-dir", pf::test::tempDir(),
                                            "--scene", "2", "--frames", "5"});
-    json music;
-    for (auto& w : before.dump["gui"])
-        if (w["text"] == "M") music = w["rect"];
-    ASSERT_TRUE(music.is_array()) << "no music button";
-    const int musicX = static_cast<int>(music[0].get<double>() + music[2].get<double>() / 2);
-    const int musicY = static_cast<int>(music[1].get<double>() + music[3].get<double>() / 2);
+    const std::string music = moveOnto(before.dump, "M");
+    ASSERT_FALSE(music.empty()) << "no music button";
 
     const json after = playInWindow(dir, "English",
-                                    "xdotool mousemove --window \"$wid\" " + std::to_string(musicX) + " " +
-                                        std::to_string(musicY) + " click 1\nsleep 1\n" +
-                                        "xdotool mousemove --window \"$wid\" " + std::to_string(boardX) + " " +
-                                        std::to_string(boardY) + " click 1\nsleep 1\n");
+                                    music + " click 1\nsleep 1\n" + "xdotool mousemove --window \"$wid\" " +
+                                        std::to_string(boardX) + " " + std::to_string(boardY) + " click 1\nsleep 1\n");
     ASSERT_FALSE(after.is_discarded());
     EXPECT_EQ(bombsLeft(after), bombsLeft(before.dump) - 1) << "the click on the board fired";
     EXPECT_EQ(after["settings"]["M_Mute"], 0) << "the click on \"M\" switched the music off";
@@ -87,18 +94,12 @@ TEST_F(XEvents, TheMouseRestingOnAHudButtonShowsItsLabel) {
     // The pause button's middle at 1280 × 720, from a headless run of the same level.
     const auto layout = pf::test::runGame({"--headless", "--data-dir", pf::test::tempDir(), "--scene", "2",
                                            "--size", "1280x720", "--frames", "5"});
-    json pause;
-    for (auto& w : layout.dump["gui"])
-        if (w["text"] == "^") pause = w["rect"];
-    ASSERT_TRUE(pause.is_array()) << "no pause button";
-    const int x = static_cast<int>(pause[0].get<double>() + pause[2].get<double>() / 2);
-    const int y = static_cast<int>(pause[1].get<double>() + pause[3].get<double>() / 2);
+    const std::string pause = moveOnto(layout.dump, "^");
+    ASSERT_FALSE(pause.empty()) << "no pause button";
 
     const std::string dir = pf::test::tempDir();
     // The pointer only moves: no click, so the game goes on as it was until the back key.
-    const json after = playInWindow(dir, "Polish",
-                                    "xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " +
-                                        std::to_string(y) + "\nsleep 1\n");
+    const json after = playInWindow(dir, "Polish", pause + "\nsleep 1\n");
     ASSERT_FALSE(after.is_discarded());
     auto hints = [](const json& dump) {
         std::vector<std::string> out;

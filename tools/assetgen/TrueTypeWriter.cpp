@@ -95,26 +95,19 @@ Written writeGlyph(const FontGlyph& g) {
     std::vector<unsigned> flags;
     Bytes xs, ys;
     FontPoint prev{0, 0};
+    // `shortBit` says one byte; `sameBit` then says positive, and alone says "no change".
+    auto delta = [](int d, unsigned shortBit, unsigned sameBit, Bytes& out) -> unsigned {
+        if (d == 0) return sameBit;
+        if (std::abs(d) >= 256) {
+            out.s16(d);
+            return 0;
+        }
+        out.u8(static_cast<unsigned>(std::abs(d)));
+        return shortBit | (d > 0 ? sameBit : 0);
+    };
     for (const FontPoint& p : all) {
-        unsigned f = 1;  // on the curve
-        const int dx = p.x - prev.x, dy = p.y - prev.y;
-        if (dx == 0) {
-            f |= 16;
-        } else if (std::abs(dx) < 256) {
-            f |= 2 | (dx > 0 ? 16 : 0);
-            xs.u8(static_cast<unsigned>(std::abs(dx)));
-        } else {
-            xs.s16(dx);
-        }
-        if (dy == 0) {
-            f |= 32;
-        } else if (std::abs(dy) < 256) {
-            f |= 4 | (dy > 0 ? 32 : 0);
-            ys.u8(static_cast<unsigned>(std::abs(dy)));
-        } else {
-            ys.s16(dy);
-        }
-        flags.push_back(f);
+        // 1: on the curve.
+        flags.push_back(1 | delta(p.x - prev.x, 2, 16, xs) | delta(p.y - prev.y, 4, 32, ys));
         prev = p;
     }
     for (unsigned f : flags) b.u8(f);
@@ -137,6 +130,19 @@ std::uint32_t checksum(const std::vector<unsigned char>& t) {
     return sum;
 }
 
+// The binary search hints of a sorted list of n records of `size` bytes: searchRange,
+// entrySelector, rangeShift.
+void searchFields(Bytes& b, unsigned n, unsigned size) {
+    unsigned range = 1, selector = 0;
+    while (range * 2 <= n) {
+        range *= 2;
+        ++selector;
+    }
+    b.u16(range * size);
+    b.u16(selector);
+    b.u16((n - range) * size);
+}
+
 std::vector<unsigned char> cmapTable(const std::map<char32_t, int>& glyphOf) {
     // One segment a character, then the closing segment that every format 4 map ends with.
     std::vector<std::pair<unsigned, int>> segs;
@@ -145,12 +151,6 @@ std::vector<unsigned char> cmapTable(const std::map<char32_t, int>& glyphOf) {
         segs.push_back({static_cast<unsigned>(code), glyph});
     }
     const unsigned segCount = static_cast<unsigned>(segs.size()) + 1;
-    unsigned searchRange = 1, entrySelector = 0;
-    while (searchRange * 2 <= segCount) {
-        searchRange *= 2;
-        ++entrySelector;
-    }
-    searchRange *= 2;
     Bytes b;
     b.u16(0);   // version
     b.u16(1);   // one encoding
@@ -161,9 +161,7 @@ std::vector<unsigned char> cmapTable(const std::map<char32_t, int>& glyphOf) {
     b.u16(16 + 8 * segCount);
     b.u16(0);  // language
     b.u16(2 * segCount);
-    b.u16(searchRange);
-    b.u16(entrySelector);
-    b.u16(2 * segCount - searchRange);
+    searchFields(b, segCount, 2);
     for (auto [code, glyph] : segs) b.u16(code);
     b.u16(0xFFFF);
     b.u16(0);  // reserved
@@ -271,18 +269,10 @@ std::vector<unsigned char> writeTrueType(const FontMetrics& m, const std::vector
         {"cmap", cmapTable(glyphOf)}, {"glyf", glyf.data()}, {"head", head.data()}, {"hhea", hhea.data()},
         {"hmtx", hmtx.data()},        {"loca", loca.data()}, {"maxp", maxp.data()}, {"post", post.data()}};
     const auto numTables = static_cast<unsigned>(tables.size());
-    unsigned searchRange = 1, entrySelector = 0;
-    while (searchRange * 2 <= numTables) {
-        searchRange *= 2;
-        ++entrySelector;
-    }
-    searchRange *= 16;
     Bytes out;
     out.u32(0x00010000);
     out.u16(numTables);
-    out.u16(searchRange);
-    out.u16(entrySelector);
-    out.u16(numTables * 16 - searchRange);
+    searchFields(out, numTables, 16);
     std::size_t offset = 12 + 16 * tables.size();
     std::size_t headAt = 0;
     for (const auto& [tag, data] : tables) {
