@@ -105,7 +105,7 @@ void js_LevelRestart::onGui(pf::Gui& gui) {
             RotationController::OffRotate();
     }
     textColor = C;
-    if (button(3, "^", _textPause) && !Tutorial1::TutuorialIsActive) DPM();
+    if (button(3, "^", mm && mm->paused ? _textResume : _textPause) && !Tutorial1::TutuorialIsActive) DPM();
 }
 
 void js_LevelRestart::displayPauseMenu() { DPM(); }
@@ -133,6 +133,7 @@ void js_LevelRestart::reflect(pf::TypeBuilder<js_LevelRestart>& t) {
         .field("_textSound", &js_LevelRestart::_textSound)
         .field("_textRotationLock", &js_LevelRestart::_textRotationLock)
         .field("_textPause", &js_LevelRestart::_textPause)
+        .field("_textResume", &js_LevelRestart::_textResume)
         .staticField("instance", &instance)
         .message("displayPauseMenu", &js_LevelRestart::displayPauseMenu);
 }

@@ -26,6 +26,7 @@ public:
     std::string _textSound = "Sound";
     std::string _textRotationLock = "Rotation lock";
     std::string _textPause = "Pause";
+    std::string _textResume = "Resume";  // the pause button's while the menu is open
 
     void displayPauseMenu();
     pf::Routine DPM();

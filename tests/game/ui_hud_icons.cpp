@@ -142,6 +142,19 @@ std::string caseName(const ::testing::TestParamInfo<HoverCase>& i) {
 }
 INSTANTIATE_TEST_SUITE_P(Hud, HoverLabel, ::testing::ValuesIn(kHovers), caseName);
 
+TEST(HoverLabelPause, ThePauseButtonOffersToResumeWhileTheMenuIsOpen) {
+    const Box b = buttonAt("1280x720", "^");
+    const auto dumps = playDumps(kSeen,
+                                 {pointerAt(3, b.cx(), b.cy()), json({{"frame", 6}, {"click", "^"}}).dump()},
+                                 {5, 12}, 13, {"--scene", "2", "--size", "1280x720", "--language", "Spanish"});
+    ASSERT_EQ(dumps.size(), 2u);
+    const auto dict = shippedDictionary("Spanish");
+    ASSERT_EQ(hints(dumps.at(5)).size(), 1u);
+    EXPECT_EQ(hints(dumps.at(5))[0]["text"], dict.at("Pause"));
+    ASSERT_EQ(hints(dumps.at(12)).size(), 1u);
+    EXPECT_EQ(hints(dumps.at(12))[0]["text"], dict.at("Resume"));
+}
+
 TEST(HoverLabelTouch, AFingerShowsNoneAndTheMouseShowsItAgain) {
     // A locked level: tapping it does nothing, so the run stays on the same screen.
     const Box b = buttonAt("1280x720", "X");
