@@ -621,6 +621,19 @@ void drawFrame(int width, int height) {
         shadows.clear();
         transparent.clear();
         auto depthOf = [&](const glm::mat4& model) { return -(view * model[3]).z; };
+        // A text's backing plate, a little behind the block so it is drawn first.
+        auto addBacking = [&](TextMesh& t, const glm::mat4& model) {
+            if (t.backing <= 0.0f) return;
+            const TextLayout& l = t.layout();
+            if (l.quads.empty()) return;
+            const float margin = TextMesh::kBackingMargin * t.characterSize;
+            const glm::vec2 centre = (l.min + l.max) * 0.5f;
+            const glm::vec2 size = l.max - l.min + glm::vec2(2.0f * margin);
+            const glm::mat4 pm = model * glm::translate(glm::mat4(1), glm::vec3(centre, 0.02f * t.characterSize)) *
+                                 glm::scale(glm::mat4(1), glm::vec3(size, 1.0f));
+            if (!S.shadowQuad) S.shadowQuad = loadMesh("quad").value();
+            transparent.push_back({S.shadowQuad, t.backingMaterial(bg), nullptr, pm, depthOf(pm), Shader::Unlit});
+        };
         for (MeshRenderer* r : world().live<MeshRenderer>()) {
             if (!r->enabled()) continue;
             const Object& o = r->object();
@@ -630,6 +643,7 @@ void drawFrame(int width, int height) {
             DrawItem it{tm ? tm->glyphMesh() : r->mesh(), mat, nullptr, model, depthOf(model), mat->shader};
             if (!it.mesh || it.mesh->indices.empty()) continue;
             if (tm) {
+                addBacking(*tm, model);
                 Font* f = tm->currentFont();
                 it.texture = f && f->atlas() ? f->atlas().get() : nullptr;
                 if (it.mode == Shader::Lit || it.mode == Shader::Grid) it.mode = Shader::Text;
@@ -654,7 +668,9 @@ void drawFrame(int width, int height) {
             Font* f = t->currentFont();
             DrawItem it{t->glyphMesh(), t->ownMaterial(), f && f->atlas() ? f->atlas().get() : nullptr, model,
                         depthOf(model), Shader::Text};
-            if (it.mesh && !it.mesh->indices.empty()) transparent.push_back(it);
+            if (!it.mesh || it.mesh->indices.empty()) continue;
+            addBacking(*t, model);
+            transparent.push_back(it);
         }
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });

@@ -20,7 +20,8 @@ void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
         .field("anchor", &TextMesh::anchor)
         .field("alignment", &TextMesh::alignment)
         .field("lineSpacing", &TextMesh::lineSpacing)
-        .field("color", &TextMesh::color);
+        .field("color", &TextMesh::color)
+        .field("backing", &TextMesh::backing);
 }
 
 Font* TextMesh::currentFont() const {
@@ -80,6 +81,17 @@ Material* TextMesh::ownMaterial() {
     }
     material_->color = color;
     return material_.get();
+}
+
+Material* TextMesh::backingMaterial(const Color& background) {
+    if (!backing_) {
+        backing_ = std::make_shared<Material>();
+        backing_->name = "text backing";
+        backing_->shader = Shader::Unlit;
+        backing_->transparent = true;
+    }
+    backing_->color = Color(background.r, background.g, background.b, backing);
+    return backing_.get();
 }
 
 void TextMesh::onActivation(bool) {}

@@ -1,7 +1,9 @@
 // 3D text: glyph quads drawn with its object's MeshRenderer material (tinted by that material's
 // colour), or with a text material of its own in `color` when the object has no renderer. Scene key "text":
 //   {"text": "B B B", "font": "fonts/bombfont.json", "size": 0.5, "anchor": "middle-center",
-//    "alignment": "center", "color": [r,g,b,a], "lineSpacing": 1}
+//    "alignment": "center", "color": [r,g,b,a], "lineSpacing": 1, "backing": 0}
+// "backing" above 0 draws a plate of that opacity in the camera's background colour behind the
+// text block, so a text that may stand over the board reads as well as over the background.
 // The text faces -z (readable by a camera looking along +z); "\n" breaks lines.
 #pragma once
 #include <string>
@@ -28,6 +30,9 @@ public:
     float lineSpacing = 1.0f;
     // Colour of a renderer that TextMesh adds itself (scene field "color").
     Color color{1.0f};
+    float backing = 0.0f;  // opacity of the plate behind the block (0: none)
+    // Margin of the plate around the block, in line heights.
+    static constexpr float kBackingMargin = 0.15f;
 
     const std::string& getText() const { return text; }
     void setText(const std::string& t) { text = t; }
@@ -39,6 +44,8 @@ public:
     std::shared_ptr<const Mesh> glyphMesh();
     // Drawing material when the object has no MeshRenderer.
     Material* ownMaterial();
+    // The plate's material in `background` at the backing's opacity.
+    Material* backingMaterial(const Color& background);
     // The layout of the current text (built on demand).
     const TextLayout& layout();
 
@@ -51,6 +58,7 @@ private:
     TextLayoutCache layout_;
     std::shared_ptr<Mesh> mesh_;
     std::shared_ptr<Material> material_;
+    std::shared_ptr<Material> backing_;
 };
 
 }  // namespace pf
