@@ -1,5 +1,6 @@
 #include "game/levels/ResetProgress.h"
 
+#include "game/levels/Stars.h"
 #include "game/levels/TeachingCard.h"
 #include "game/levels/js_uiSliding.h"
 #include "game/ui/PanelInstance.h"
@@ -42,6 +43,8 @@ void ResetProgress::ResetAllProgress() {
     store.remove("T1");
     store.remove("T2");
     TeachingCard::ForgetAll();
+    // Stars belong to the progress: a fresh start shows none, as a new player's strip would.
+    stars::ForgetAll();
     js_uiSliding::LevelProgress = 0;
     if (js_uiSliding* sliding = js_uiSliding::instance.get()) {
         sliding->FirstPreview = false;

@@ -1,5 +1,5 @@
-// The progress-reset dialog: a persistent panel that wipes the saved progress and the tutorial
-// marks and restarts from the first level.
+// The progress-reset dialog: a persistent panel that wipes the saved progress, the stars and the
+// tutorial marks and restarts from the first level.
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"

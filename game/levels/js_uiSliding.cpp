@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/display/ScreenOrientationMy.h"
+#include "game/levels/Stars.h"
 #include "game/localisation/TextResolver.h"
 #include "game/ui/HudIcons.h"
 #include "game/ui/js_UiRestart.h"
@@ -197,6 +198,14 @@ void js_uiSliding::DrawLevelButton(pf::Gui& gui, int index) {
         pressed = gui.button(rect, b.text);
     }
     if (pressed && b.scene >= 0) pf::SceneManager::get().loadScene(b.scene);
+    // A locked "X" button never shows stars: its level's number is not shown either.
+    if (b.scene >= 0 && b.text != "X")
+        if (const int best = stars::Best(b.scene); best > 0) gui.label(StarsRect(rect), stars::Row(best), "stars");
+}
+
+pf::Rect js_uiSliding::StarsRect(const pf::Rect& button) {
+    // The lowest quarter of the button, under its number.
+    return {button.x, button.y + 0.72f * button.h, button.w, 0.26f * button.h};
 }
 
 void js_uiSliding::LoadRandomLevel() { LRL(); }

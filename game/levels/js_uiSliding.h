@@ -49,6 +49,8 @@ public:
     // Button sizes and the rectangle (x, y, w, h) of slot k, by orientation.
     static glm::vec2 ButtonSize(bool landscape, float W, float H);  // (bttnH, bttnW)
     static pf::Rect SlotRect(float k, bool landscape, float W, float H);
+    // Where a level button shows its best stars (inside the button, so it fits wherever the button does).
+    static pf::Rect StarsRect(const pf::Rect& button);
     // Moves a stored progress into 0..sceneCount (a damaged settings file), logging once.
     static int ClampedProgress(int stored, int sceneCount);
     // The progress and the preview flags after scene `cleared` is won. Clearing the first

@@ -1,6 +1,8 @@
 #include "game/outcome/js_EffectWinActivator.h"
 
 #include "game/audio/js_MusicManager.h"
+#include "game/display/ScreenOrientationMy.h"
+#include "game/levels/Stars.h"
 #include "game/levels/Tutorial1.h"
 #include "game/levels/js_uiSliding.h"
 #include "game/localisation/TextResolver.h"
@@ -16,6 +18,8 @@
 #include "platform/tween/Tween.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 PF_REGISTER(js_EffectWinActivator);
 
@@ -33,7 +37,8 @@ void js_EffectWinActivator::reflect(pf::TypeBuilder<js_EffectWinActivator>& t) {
         .field("_textVictory", &js_EffectWinActivator::_textVictory)
         .field("_textLevelCleared", &js_EffectWinActivator::_textLevelCleared)
         .field("_textNextLevel", &js_EffectWinActivator::_textNextLevel)
-        .field("endingPanel", &js_EffectWinActivator::endingPanel);
+        .field("endingPanel", &js_EffectWinActivator::endingPanel)
+        .field("starsEarned", &js_EffectWinActivator::starsEarned);
     t.message("ActivateWin", &js_EffectWinActivator::ActivateWin)
         .message("ReplayFromFirstLevel", &js_EffectWinActivator::ReplayFromFirstLevel);
 }
@@ -78,6 +83,7 @@ pf::Routine js_EffectWinActivator::AW() {
                                announcement, _textVictory);
     // The victory that clears the last level not yet cleared closes the game with a panel; a
     // cleared game played again leads on with the button as before.
+    showStars_ = true;
     const int N = pf::SceneManager::get().sceneCount();
     js_panelBox* ending = endingPanel ? endingPanel->get<js_panelBox>() : nullptr;
     if (ending && progressAtStart_ < N && js_uiSliding::LevelProgress >= N) {
@@ -93,10 +99,34 @@ pf::Routine js_EffectWinActivator::AW() {
     _showingTime = 0.5f;
 }
 
+pf::Rect js_EffectWinActivator::StarsRect(float W, float H, const pf::Rect* panel) {
+    const float h = 0.09f * H;
+    // Under the ending panel, or as a band on top of the button (whose rect onGui gives).
+    if (panel) return {panel->x, std::min(panel->y + panel->h + 0.01f * H, H - h), panel->w, h};
+    const float bw = 0.6f * W, bh = 0.125f * H;
+    return {std::floor(W / 2) - 0.5f * bw, std::floor(H / 2) + bh - h, bw, h};
+}
+
 void js_EffectWinActivator::onGui(pf::Gui& gui) {
-    if (!drawWinButton) return;
     const int W = gui.screenWidth();
     const int H = gui.screenHeight();
+    if (showStars_ && starsEarned > 0) {
+        const pf::GuiStyle* skinned = gui.skin() ? gui.skin()->find("stars") : nullptr;
+        pf::GuiStyle style = skinned ? *skinned : pf::GuiStyle{};
+        style.fontSize = 0.07f;
+        std::optional<pf::Rect> panel;
+        if (const pf::Object* o = endingPanel.get(); o && o->activeInHierarchy())
+            if (const auto* box = o->get<js_panelBox>())
+                panel = js_panelBox::Place(box->rect, box->portraitRect, W, H,
+                                           ScreenOrientationMy::ScreenOrientation() == pf::ScreenOrientation::LandscapeLeft);
+        // On the colour of the button or the panel, so the stars read over any board.
+        const pf::GuiStyle* box = gui.skin() ? gui.skin()->find("box") : nullptr;
+        style.normal.backgroundColor =
+            panel ? (box ? box->normal.backgroundColor : pf::Color{0, 0, 0, 0.8f}) : customGuiStyle.normal.backgroundColor;
+        gui.label(StarsRect(static_cast<float>(W), static_cast<float>(H), panel ? &*panel : nullptr),
+                  stars::Row(starsEarned), style);
+    }
+    if (!drawWinButton) return;
     // Sized from the screen of this pass: after a turn the first frame's width would reach past
     // the edges of the narrower screen.
     bttnH = static_cast<float>(H) * 0.125f;

@@ -32,6 +32,9 @@ public:
     // Shown instead of the button by the victory that clears the last level not yet cleared: a
     // js_panelBox whose text may hold "<cleared>" and "<levels>". None in the scene: the button.
     pf::ObjRef endingPanel;
+    // The stars of this win (set by the level judge before the sequence starts; 0 = no par),
+    // shown under the announcement once it has landed.
+    int starsEarned = 0;
 
     // Started by the level judge's CallWin; runs once per level.
     pf::Routine AW();
@@ -41,6 +44,9 @@ public:
     void ReplayFromFirstLevel();
     // How many levels the progress counts as cleared: the progress and the levels cleared ahead.
     static int LevelsCleared(int progress, bool firstPreview, bool secondPreview, int levels);
+    // Where the stars of the win are shown on a W x H screen: on top of the button, or under
+    // the ending panel when it is up.
+    static pf::Rect StarsRect(float W, float H, const pf::Rect* panel);
 
     void onStart() override;
     void onUpdate() override;
@@ -50,4 +56,5 @@ public:
 
 private:
     int progressAtStart_ = 0;
+    bool showStars_ = false;  // the announcement has landed
 };

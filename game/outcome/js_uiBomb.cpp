@@ -4,6 +4,7 @@
 
 #include "game/assets/StaticElements.h"
 #include "game/blast/js_Click.h"
+#include "game/levels/Stars.h"
 #include "game/levels/Tutorial1.h"
 #include "game/levels/js_uiSliding.h"
 #include "game/outcome/js_EffectLossActivator.h"
@@ -60,6 +61,7 @@ void js_uiBomb::onCreate() {
         if (auto* renderer = text->get<pf::MeshRenderer>(); renderer && StaticElements::instance)
             renderer->setSharedMaterial(StaticElements::instance->FontMaterial);
     }
+    bombsAtStart_ = bombAmmount;
     RedrawBombIcons();
     countedOut_.clear();
     checkers_black_ammount = static_cast<int>(pf::world().findAllWithTag(kBlack).size());
@@ -228,6 +230,9 @@ void js_uiBomb::CallWin() {
         // or quit never loses the cleared level or leaves the flags out of step with it.
         if (after.level != before.level) settings.setInt("LevelProgress", after.level);
     }
+    // Stored in the same flush as the progress; a worse win keeps the best.
+    activator->starsEarned = stars::Earned(bombsAtStart_ - bombAmmount, pf::SceneManager::get().par(L));
+    if (L >= 0) stars::Record(L, activator->starsEarned);
     activator->AW();
     if (js_Click* click = blastController()) click->sw_InputAllowed = false;
     lockerWinCheck = true;

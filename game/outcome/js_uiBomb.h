@@ -50,6 +50,7 @@ private:
     // The pieces in play, black first, as one pass of the stop check sees them.
     void collectCheckers();
     void fellOff(pf::Object& piece);
+    int bombsAtStart_ = 0;  // the level's bombs, for the stars of a win
     // Pieces counted out in this level (ids are never reused, so a stale one matches nothing).
     static inline std::vector<pf::ObjectId> countedOut_;
 };

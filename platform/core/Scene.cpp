@@ -573,8 +573,31 @@ Status SceneManager::loadBuildList() {
         if (!scene) return Error{where + scene.error()};
         if (!scene.value().is_object()) return Error{where + file + ": expected an object with \"objects\""};
     }
+    std::vector<int> pars;
+    if (d.contains("par")) {
+        const json& p = d["par"];
+        if (!p.is_array() || p.size() != list.size())
+            return Error{path + ": par: expected an array of " + std::to_string(list.size()) +
+                         " whole numbers, one per scene"};
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            // A par of 0 or a fraction could never be met with whole bombs; a level holds at most 99.
+            const json& v = p[i];
+            const bool whole = v.is_number_integer() &&
+                               (v.is_number_unsigned() ? v.get<std::uint64_t>() <= 99
+                                                       : v.get<std::int64_t>() >= 1 && v.get<std::int64_t>() <= 99);
+            if (!whole || v.get<std::int64_t>() < 1)
+                return Error{path + ": par[" + std::to_string(i) + "]: expected a whole number from 1 to 99"};
+            pars.push_back(p[i].get<int>());
+        }
+    }
     scenes_ = std::move(list);
+    pars_ = std::move(pars);
     return {};
+}
+
+int SceneManager::par(int index) const {
+    if (index < 0 || index >= static_cast<int>(pars_.size())) return 0;
+    return pars_[static_cast<std::size_t>(index)];
 }
 
 void SceneManager::loadScene(int index) {

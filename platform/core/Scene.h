@@ -50,10 +50,16 @@ Object* instantiate(const Asset<Template>& tmpl);
 class SceneManager {
 public:
     static SceneManager& get();
-    // Reads content/build.json.
+    // Reads content/build.json: "scenes", and "par" (optional; when given, one whole number of at
+    // least 1 per scene: the fewest bombs that win it).
     Status loadBuildList();
-    void setBuildList(std::vector<std::string> scenes) { scenes_ = std::move(scenes); }
+    void setBuildList(std::vector<std::string> scenes, std::vector<int> pars = {}) {
+        scenes_ = std::move(scenes);
+        pars_ = std::move(pars);
+    }
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
+    // The par of a build index, or 0 when the build list gives none.
+    int par(int index) const;
     int activeIndex() const { return active_; }
     const std::string& activeFile() const { return activeFile_; }
     const std::vector<std::string>& scenes() const { return scenes_; }
@@ -70,6 +76,7 @@ public:
 
 private:
     std::vector<std::string> scenes_;
+    std::vector<int> pars_;  // empty, or one per scene
     int active_ = -1;
     int pending_ = -1;
     std::string activeFile_;

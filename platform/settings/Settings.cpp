@@ -25,14 +25,26 @@ std::map<std::string, Settings::Kind>& declared() {
     return kinds;
 }
 
+std::vector<std::pair<std::string, Settings::Kind>>& declaredPrefixes() {
+    static std::vector<std::pair<std::string, Settings::Kind>> prefixes;
+    return prefixes;
+}
+
+const Settings::Kind* declaredKind(const std::string& key) {
+    if (auto it = declared().find(key); it != declared().end()) return &it->second;
+    for (const auto& [prefix, kind] : declaredPrefixes())
+        if (key.rfind(prefix, 0) == 0) return &kind;
+    return nullptr;
+}
+
 // The reason a stored value cannot be used under key, or "" when it can.
 std::string unusable(const std::string& key, const json& v) {
     const bool isInt = v.is_number_integer() && (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
                                                                         : v.get<std::int64_t>() >= INT32_MIN &&
                                                                               v.get<std::int64_t>() <= INT32_MAX);
-    auto it = declared().find(key);
-    if (it == declared().end()) return isInt || v.is_string() ? "" : "expected an integer or a string";
-    if (it->second == Settings::Kind::Int) return isInt ? "" : "expected an integer";
+    const Settings::Kind* kind = declaredKind(key);
+    if (!kind) return isInt || v.is_string() ? "" : "expected an integer or a string";
+    if (*kind == Settings::Kind::Int) return isInt ? "" : "expected an integer";
     return v.is_string() ? "" : "expected a string";
 }
 
@@ -47,6 +59,11 @@ Settings& Settings::get() {
 
 bool Settings::declare(const std::string& key, Kind kind) {
     declared()[key] = kind;
+    return true;
+}
+
+bool Settings::declarePrefix(const std::string& prefix, Kind kind) {
+    declaredPrefixes().emplace_back(prefix, kind);
     return true;
 }
 

@@ -21,6 +21,9 @@ public:
     // Names the kind a key must hold (at static initialisation, beside the code that reads it);
     // a stored value of the other kind is dropped when the file is read. Returns true.
     static bool declare(const std::string& key, Kind kind);
+    // The same for every key that starts with `prefix` (keys numbered per level); a key declared
+    // on its own wins over a prefix.
+    static bool declarePrefix(const std::string& prefix, Kind kind);
 
     // Reads dir/settings.json. A missing file is a first launch. Keys of a wrong kind are dropped
     // (one log line, a numbered .bad copy of the file kept) and the rest used; a file that is no

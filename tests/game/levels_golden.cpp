@@ -56,6 +56,24 @@ TEST_P(Golden, SolverFindsTheParAgain) {
     EXPECT_NE(r.output.find(": par " + std::to_string(par) + " of "), std::string::npos) << r.output;
 }
 
+// The stars of a level are judged by the par in the build list: it must be the par the golden
+// replays were proven with, level by level, so a level changed without its par shows here.
+TEST(GoldenPar, BuildListParIsTheGoldenParOfEveryLevel) {
+    const json build = json::parse(pf::test::readFile(std::string(PF_SOURCE_DIR) + "/content/build.json"));
+    ASSERT_TRUE(build.contains("par")) << "content/build.json gives no par";
+    const json& par = build["par"];
+    ASSERT_EQ(par.size(), build["scenes"].size());
+    std::vector<bool> seen(par.size(), false);
+    for (const auto& e : golden()) {
+        const int scene = e["scene"].get<int>();
+        ASSERT_GE(scene, 0);
+        ASSERT_LT(scene, static_cast<int>(par.size())) << "a golden entry for a scene the build list lacks";
+        EXPECT_EQ(par[static_cast<std::size_t>(scene)], e["par"]) << "level " << scene + 1 << " (scene " << scene << ")";
+        seen[static_cast<std::size_t>(scene)] = true;
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i]) << "no golden par for scene " << i;
+}
+
 std::vector<int> goldenScenes() {
     std::vector<int> scenes;
     const json all = golden();

@@ -134,6 +134,9 @@ class Reset : public SequenceWorld {};
 TEST_F(Reset, ConfirmWipesProgressAndMarksAndRestartsTheFirstLevelWithItsTutorial) {
     auto& store = Settings::get();
     store.setInt("LevelProgress", 2);
+    store.setInt("Stars_1", 3);
+    store.setInt("Stars_2", 1);
+    store.setString("StarsShown", "a key of another name that only starts alike");
     store.setInt("FirstPreview", 1);
     store.setInt("SecondPreview", 1);
     store.setString("T1", " ");
@@ -155,6 +158,9 @@ TEST_F(Reset, ConfirmWipesProgressAndMarksAndRestartsTheFirstLevelWithItsTutoria
     EXPECT_EQ(store.getInt("FirstPreview", -1), 0);
     EXPECT_EQ(store.getInt("SecondPreview", -1), 0);
     EXPECT_FALSE(store.has("T2"));
+    EXPECT_FALSE(store.has("Stars_1"));
+    EXPECT_FALSE(store.has("Stars_2"));
+    EXPECT_TRUE(store.has("StarsShown"));
     EXPECT_EQ(store.getInt("M_Mute", -1), 0) << "the audio switches stay";
     // Scene 0 starts as on a first launch: its tutorial shows (and stores "T1" again).
     EXPECT_TRUE(Tutorial1::TutuorialIsActive);

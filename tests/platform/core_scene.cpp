@@ -154,6 +154,26 @@ TEST_F(Scenes, UnreadableFilesAreReportedWithTheirName) {
     EXPECT_TRUE(content::resolve("../etc/passwd").empty());
 }
 
+// Each scene's par is read beside it; a build list without "par" has none, and so does a second
+// read that drops it (a list read before must not leave its pars behind).
+TEST_F(Scenes, BuildListParsBelongToTheirScenes) {
+    const std::string dir = tempDir();
+    writeFile(dir + "/a.json", R"({"objects": []})");
+    writeFile(dir + "/b.json", R"({"objects": []})");
+    content::setRoots({dir});
+    auto& scenes = SceneManager::get();
+    writeFile(dir + "/build.json", R"({"scenes": ["a.json", "b.json"], "par": [3, 1]})");
+    ASSERT_TRUE(scenes.loadBuildList().ok());
+    EXPECT_EQ(scenes.par(0), 3);
+    EXPECT_EQ(scenes.par(1), 1);
+    EXPECT_EQ(scenes.par(2), 0);
+    EXPECT_EQ(scenes.par(-1), 0);
+    writeFile(dir + "/build.json", R"({"scenes": ["b.json", "a.json"]})");
+    ASSERT_TRUE(scenes.loadBuildList().ok());
+    EXPECT_EQ(scenes.par(0), 0);
+    EXPECT_EQ(scenes.par(1), 0);
+}
+
 // Include trees that loop or grow without end are one short error naming the scene and the
 // template that repeats, never a recursion, a hang or a line as long as the chain.
 TEST_F(Scenes, IncludeCyclesAndRunawayIncludesAreShortErrors) {

@@ -90,6 +90,9 @@ std::string expand(std::string s, const std::string& dir) {
 
 TEST(MalformedInput, EachCaseExitsWithTwoAndOneLineNamingTheFile) {
     const std::string uiBomb = R"({"name": "uiBombs", "components": [{"type": "js_uiBomb", "fields": )";
+    auto withPar = [](const std::string& par) {
+        return R"({"scenes": ["scenes/one.json", "scenes/two.json"], "par": )" + par + "}";
+    };
     const Case cases[] = {
         // Crashes and hangs.
         {"a number out of range", {{"scenes/one.json", scene(R"({"name": "a", "position": [1e400, 0, 0]})")}}, {},
@@ -123,6 +126,14 @@ TEST(MalformedInput, EachCaseExitsWithTwoAndOneLineNamingTheFile) {
         {"a missing later scene", {{"build.json", R"({"scenes": ["scenes/one.json", "scenes/gone.json"]})"}}, {},
          {"<dir>/build.json: scenes[1]: \"scenes/gone.json\" not found"}},
         {"a broken later scene", {{"scenes/two.json", R"({"objects": [)"}}, {}, {"<dir>/scenes/two.json", "not valid JSON"}},
+        // A par per scene, or the stars of a level would be judged by its neighbour's par.
+        {"a par list shorter than the scenes", {{"build.json", withPar("[1]")}}, {}, {"<dir>/build.json: par: expected an array of 2 whole numbers"}},
+        {"a par that is no list", {{"build.json", withPar("2")}}, {}, {"<dir>/build.json: par: expected an array"}},
+        {"a par of 0", {{"build.json", withPar("[1, 0]")}}, {}, {"<dir>/build.json: par[1]: expected a whole number from 1 to 99"}},
+        {"a fractional par", {{"build.json", withPar("[1.5, 1]")}}, {}, {"<dir>/build.json: par[0]: expected a whole number"}},
+        {"a par that wraps to 1", {{"build.json", withPar("[2, 4294967297]")}}, {}, {"<dir>/build.json: par[1]"}},
+        {"a negative par", {{"build.json", withPar("[-1, 1]")}}, {}, {"<dir>/build.json: par[0]"}},
+        {"a par given as text", {{"build.json", withPar("[\"2\", 1]")}}, {}, {"<dir>/build.json: par[0]"}},
         {"script lines out of frame order", {{"s.jsonl", "{\"frame\": 5, \"down\": \"Fire1\"}\n{\"frame\": 2, \"up\": \"Fire1\"}\n"}},
          {"--input", "<dir>/s.jsonl"}, {"<dir>/s.jsonl: line 2", "comes after frame 5"}},
         {"an input script that is a folder", {{"folder.jsonl/x", ""}}, {"--input", "<dir>/folder.jsonl"},
@@ -139,7 +150,7 @@ TEST(MalformedInput, EachCaseExitsWithTwoAndOneLineNamingTheFile) {
     for (const auto& c : cases) {
         const std::string dir = tempDir();
         std::map<std::string, std::string> files = {
-            {"build.json", R"({"scenes": ["scenes/one.json", "scenes/two.json"]})"},
+            {"build.json", R"({"scenes": ["scenes/one.json", "scenes/two.json"], "par": [1, 2]})"},
             {"scenes/one.json", kGoodScene},
             {"scenes/two.json", kGoodScene},
         };
@@ -165,7 +176,7 @@ TEST(MalformedInput, EachCaseExitsWithTwoAndOneLineNamingTheFile) {
 TEST(MalformedInput, TheBaseOfTheCasesRuns) {
     const std::string dir = tempDir();
     fs::create_directories(dir + "/scenes");
-    writeFile(dir + "/build.json", R"({"scenes": ["scenes/one.json", "scenes/two.json"]})");
+    writeFile(dir + "/build.json", R"({"scenes": ["scenes/one.json", "scenes/two.json"], "par": [1, 2]})");
     writeFile(dir + "/scenes/one.json", kGoodScene);
     writeFile(dir + "/scenes/two.json", kGoodScene);
     fs::create_directories(dir + "/fonts");

@@ -112,6 +112,9 @@ TEST_F(SettingsStore, OnlyTheKeysOfAWrongKindAreDropped) {
          {"\"LevelProgress\": expected an integer"}},
         {"integers out of range", R"({"SecondPreview": 9999999999, "Other": -2147483649, "LevelProgress": 4})",
          {{"LevelProgress", 4}}, {"\"SecondPreview\": expected an integer", "\"Other\": expected an integer or a string"}},
+        // Keys numbered per level share one declaration by their prefix.
+        {"a string as a level's stars", R"({"Stars_4": "3", "Stars_12": 2, "StarsNote": "kept"})",
+         {{"Stars_12", 2}, {"StarsNote", "kept"}}, {"\"Stars_4\": expected an integer"}},
         {"null, arrays and objects", R"({"A": null, "B": [1], "C": {}, "S_Mute": 1})", {{"S_Mute", 1}},
          {"\"A\"", "\"B\"", "\"C\""}},
     };

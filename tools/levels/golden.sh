@@ -1,7 +1,8 @@
 #!/bin/sh
 # Regenerates the golden replays of the shipped levels (make golden): each level's most
 # forgiving solution from the solver, and the state hash the game reaches with it ten seconds
-# after its last shot. Run it when a change moves a level's physics on purpose.
+# after its last shot. Run it when a change moves a level's physics on purpose. The par it finds
+# is written into content/build.json's "par" too (the stars of a win are judged by it).
 set -eu
 BUILD=${1:-build}
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -11,6 +12,7 @@ mkdir -p "$OUT"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/piecefall-golden-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 count=$(grep -o '"scenes/[^"]*"' content/build.json | wc -l)
+pars=""
 {
   echo "["
   n=0
@@ -28,10 +30,17 @@ count=$(grep -o '"scenes/[^"]*"' content/build.json | wc -l)
     [ "$n" -gt 0 ] && echo ","
     printf ' {"scene": %d, "replay": "%s.jsonl", "par": %s, "frames": %d, "stateHash": "%s"}' \
       "$n" "$name" "$par" "$frames" "$hash"
+    pars="$pars${pars:+, }$par"
     n=$((n + 1))
   done
   echo
   echo "]"
 } >"$scratch/golden.json"
 mv "$scratch/golden.json" "$OUT/golden.json"
+# The build list on one line, its old par taken out and the new one put at the end.
+tr '\n' ' ' <content/build.json |
+  sed -e 's/, *"par": *\[[^]]*\]//' -e 's/"par": *\[[^]]*\] *, *//' -e 's/} *$/, "par": ['"$pars"']}/' \
+    >"$scratch/build.json"
+echo >>"$scratch/build.json"
+mv "$scratch/build.json" content/build.json
 echo "golden: $count levels written to $OUT" >&2
