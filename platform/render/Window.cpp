@@ -152,6 +152,28 @@ void textOf(const Object& o, nlohmann::json& out) {
             out["screenRect"] = {box.x, box.y, box.z, box.w};
     } else if (auto* s = o.get<ScreenText>()) {
         out["text"] = s->text;
+    } else if (auto* r = o.get<MeshRenderer>(); r && r->enabled() && o.activeInHierarchy()) {
+        // Where a mesh stands on the screen (the box around its projected bounds), so layout
+        // checks can tell what a panel covers.
+        Camera* cam = Camera::main();
+        const std::shared_ptr<const Mesh> mesh = r->mesh();
+        if (cam && mesh && !mesh->indices.empty()) {
+            const glm::mat4 world = o.transform().worldMatrix();
+            const glm::vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+            glm::vec2 lo{1e30f}, hi{-1e30f};
+            bool seen = true;
+            for (int i = 0; i < 8; ++i) {
+                const glm::vec3 corner{(i & 1) ? mesh->boundsMax.x : mesh->boundsMin.x,
+                                       (i & 2) ? mesh->boundsMax.y : mesh->boundsMin.y,
+                                       (i & 4) ? mesh->boundsMax.z : mesh->boundsMin.z};
+                const glm::vec3 v = cam->worldToViewportPoint(glm::vec3(world * glm::vec4(corner, 1.0f)));
+                seen = seen && v.z > 0.0f;
+                const glm::vec2 p{v.x * screen.x, (1.0f - v.y) * screen.y};
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            if (seen) out["meshScreenRect"] = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        }
     }
     // The colour it is drawn in this frame (own copy or shared material), for colour checks.
     if (auto* r = o.get<MeshRenderer>())

@@ -239,6 +239,54 @@ TEST_P(PanelLayout, NoPanelCoversTheVictoryButton) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, PanelLayout, ::testing::ValuesIn(cases()), caseName);
 
+// The tutorial panels leave in view what they describe: the board and its pieces, the bomb icons
+// and the level number, and every button of the screen but their own (the level strip, the HUD), in
+// both orientations and on wide and tall screens.
+TEST(TutorialPanelPlacement, LeavesWhatItDescribesInView) {
+    const auto click = [](int frame, const char* text) { return json({{"frame", frame}, {"click", text}}).dump(); };
+    auto described = [](const std::string& path) {
+        const bool piece = (path.rfind("white", 0) == 0 || path.rfind("black", 0) == 0) &&
+                           path.size() > 5 && path.substr(path.size() - 5) == "/mesh";
+        return piece || path == "bBoard_phys" || path == "_Varnholt/3DBombs" || path == "LevelName";
+    };
+    for (const char* size : kSizes) {
+        const std::vector<std::string> args = {"--size", size, "--language", "English"};
+        auto first = playDumps(nullptr, {click(10, "Next"), click(20, "Next")}, {5, 15, 25}, 30, args);
+        auto second = args;
+        second.insert(second.end(), {"--scene", "1"});
+        auto level2 = playDumps(json{{"T1", " "}}, {}, {5}, 10, second);
+        const std::pair<const json*, std::string> shots[] = {{&first[5], "panel 1"}, {&first[15], "panel 2"},
+                                                             {&first[25], "panel 3"}, {&level2[5], "level 2"}};
+        for (auto [dump, what] : shots) {
+            const std::string at = std::string(size) + ", " + what;
+            ASSERT_TRUE(dump->is_object()) << at;
+            std::string problem;
+            const auto panels = shownPanels(*dump, &problem);
+            ASSERT_TRUE(problem.empty()) << at << ": " << problem;
+            ASSERT_EQ(panels.size(), 1u) << at;
+            const Shown& p = panels[0];
+            int seen = 0;
+            for (auto& o : (*dump)["objects"]) {
+                // Texts have their drawn box, meshes the box of their bounds.
+                const char* key = o.contains("screenRect") ? "screenRect" : "meshScreenRect";
+                if (!o.contains(key) || !described(o["path"])) continue;
+                ++seen;
+                const json& box = o[key];
+                const Rect r{box[0].get<float>(), box[1].get<float>(), box[2].get<float>(), box[3].get<float>()};
+                EXPECT_FALSE(meet(p.box, r)) << at << ": the panel " << str(p.box) << " covers " << o["path"] << " " << str(r);
+            }
+            EXPECT_GE(seen, 4) << at << ": the board, pieces, icons and level number were not all found";
+            for (auto& w : (*dump)["gui"]) {
+                if (w["kind"] != "button") continue;
+                bool own = false;
+                for (const auto& b : p.buttons) own |= b.text == w["text"];
+                if (!own)
+                    EXPECT_FALSE(meet(p.box, rectOf(w))) << at << ": the panel covers the button \"" << w["text"].get<std::string>() << "\"";
+            }
+        }
+    }
+}
+
 // The texts keep the largest part beside a button that overlaps them, a gap clear of it.
 TEST(PanelGiveWay, TextKeepsTheLargestPartBesideTheButton) {
     const Rect text{0, 0, 100, 100};
