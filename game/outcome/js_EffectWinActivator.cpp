@@ -119,10 +119,14 @@ void js_EffectWinActivator::onGui(pf::Gui& gui) {
             if (const auto* box = o->get<js_panelBox>())
                 panel = js_panelBox::Place(box->rect, box->portraitRect, W, H,
                                            ScreenOrientationMy::ScreenOrientation() == pf::ScreenOrientation::LandscapeLeft);
-        // On the colour of the button or the panel, so the stars read over any board.
+        // On the colours of the button or of the panel's box, so the stars read over any board.
         const pf::GuiStyle* box = gui.skin() ? gui.skin()->find("box") : nullptr;
-        style.normal.backgroundColor =
-            panel ? (box ? box->normal.backgroundColor : pf::Color{0, 0, 0, 0.8f}) : customGuiStyle.normal.backgroundColor;
+        if (!panel) {
+            style.normal.textColor = customGuiStyle.normal.textColor;
+            style.normal.backgroundColor = customGuiStyle.normal.backgroundColor;
+        } else if (box) {
+            style.normal.backgroundColor = box->normal.backgroundColor;
+        }
         gui.label(StarsRect(static_cast<float>(W), static_cast<float>(H), panel ? &*panel : nullptr),
                   stars::Row(starsEarned), style);
     }

@@ -163,6 +163,16 @@ TEST(Palettes, ButtonTextContrastInEveryStateAndPalette) {
         }
         const json normalBg = over(skin["styles"]["button"]["normal"]["backgroundColor"], palette["camera"]);
         EXPECT_GE(contrast(gray, normalBg), 4.5) << "palette " << i << ": the HUD's grey off state";
+        // A level's stars lie on its button in any state, and the stars of the last victory on the
+        // ending panel's box colour, which may cross the board and the pieces.
+        ASSERT_TRUE(skin["styles"].contains("stars")) << i;
+        const json& star = skin["styles"]["stars"]["normal"]["textColor"];
+        for (const char* state : {"normal", "hover", "active"})
+            EXPECT_GE(contrast(star, over(skin["styles"]["button"][state]["backgroundColor"], palette["camera"])), 4.5)
+                << "palette " << i << ": stars on a level button, " << state;
+        for (auto& [name, colour] : behind(i))
+            EXPECT_GE(contrast(star, over(skin["styles"]["box"]["normal"]["backgroundColor"], colour)), 4.5)
+                << "palette " << i << ": stars on the box colour over the " << name;
     }
 }
 
