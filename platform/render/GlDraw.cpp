@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
@@ -62,6 +63,20 @@ struct Instance {
     glm::vec4 color;
 };
 
+// A vertex of a merged batch, already in world space; the instanced programs read it with an
+// identity model and normal matrix and its colour per vertex (location 10).
+struct MergedVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+// Batches of this many instances or more of a small mesh go out as one plain draw of their
+// vertices moved on the CPU: llvmpipe runs its vertex stage, and allocates, once per instance.
+constexpr std::size_t kMergeFrom = 4;
+constexpr std::size_t kMergeVerticesUpTo = 256;
+
 struct State {
     MeshProgram mesh;
     QuadProgram quad;
@@ -72,6 +87,10 @@ struct State {
     GLuint instVbo = 0;
     GLsizeiptr instCapacity = 0;
     std::vector<Instance> instances;
+    GLuint mergedVao = 0, mergedVbo = 0, mergedEbo = 0;
+    GLsizeiptr mergedVboCapacity = 0, mergedEboCapacity = 0;
+    std::vector<MergedVertex> mergedVerts;
+    std::vector<std::uint32_t> mergedIndices;
     int frame = 0;
     GLuint boundTex = 0;
     GLuint program = 0;
@@ -301,7 +320,31 @@ struct Batch {
     const DrawItem* first;  // stands for the batch's mesh, variant, texture and grid look
     std::size_t instance;   // first instance in the frame's instance buffer
     std::size_t count;
+    bool merged = false;          // drawn from the frame's merged vertices
+    std::size_t firstIndex = 0;   // its range in the merged index buffer
+    std::size_t indexCount = 0;
 };
+
+bool mergeable(const Batch& b) {
+    return b.count >= kMergeFrom && b.first->mesh->vertices.size() <= kMergeVerticesUpTo;
+}
+
+// Appends the batch's instances as world-space vertices and indices.
+void mergeBatch(Batch& b) {
+    const Mesh& m = *b.first->mesh;
+    b.merged = true;
+    b.firstIndex = S.mergedIndices.size();
+    b.indexCount = m.indices.size() * b.count;
+    for (std::size_t k = 0; k < b.count; ++k) {
+        const Instance& in = S.instances[b.instance + k];
+        const glm::mat4 model(in.model[0], in.model[1], in.model[2], in.model[3]);
+        const glm::mat3 nm(in.normal[0], in.normal[1], in.normal[2]);
+        const auto base = static_cast<std::uint32_t>(S.mergedVerts.size());
+        for (const Vertex& v : m.vertices)
+            S.mergedVerts.push_back({glm::vec3(model * glm::vec4(v.position, 1.0f)), nm * v.normal, v.uv, in.color});
+        for (std::uint32_t i : m.indices) S.mergedIndices.push_back(base + i);
+    }
+}
 
 // Groups runs of consecutive items that can share a draw, appending their instances.
 void batchRuns(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
@@ -310,6 +353,7 @@ void batchRuns(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
         while (j < items.size() && sameBatch(items[i], items[j])) ++j;
         out.push_back({&items[i], S.instances.size(), j - i});
         for (std::size_t k = i; k < j; ++k) S.instances.push_back(instanceOf(items[k]));
+        if (mergeable(out.back())) mergeBatch(out.back());
         i = j;
     }
 }
@@ -334,6 +378,26 @@ void uploadInstances() {
     if (bytes > S.instCapacity) S.instCapacity = std::max<GLsizeiptr>(bytes + bytes / 2, 64 * sizeof(Instance));
     glBufferData(GL_ARRAY_BUFFER, S.instCapacity, nullptr, GL_STREAM_DRAW);
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, S.instances.data());
+}
+
+// Writes data into a buffer kept from frame to frame; new storage only when it must grow (new
+// storage every frame is a fresh allocation of the driver's, megabytes for a big board).
+void fillBuffer(GLenum target, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes) {
+    if (bytes > capacity) {
+        capacity = bytes + bytes / 2;
+        glBufferData(target, capacity, nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(target, 0, bytes, data);
+}
+
+void uploadMerged() {
+    if (S.mergedIndices.empty()) return;
+    glBindVertexArray(S.mergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, S.mergedVbo);
+    fillBuffer(GL_ARRAY_BUFFER, S.mergedVboCapacity, S.mergedVerts.data(),
+               static_cast<GLsizeiptr>(S.mergedVerts.size() * sizeof(MergedVertex)));
+    fillBuffer(GL_ELEMENT_ARRAY_BUFFER, S.mergedEboCapacity, S.mergedIndices.data(),
+               static_cast<GLsizeiptr>(S.mergedIndices.size() * sizeof(std::uint32_t)));
 }
 
 void useInstProgram(Variant v, const glm::mat4& viewProj, const glm::vec3& eye) {
@@ -361,6 +425,19 @@ void drawBatch(const Batch& b, const glm::mat4& viewProj, const glm::vec3& eye) 
         glEnable(GL_CULL_FACE);
     else
         glDisable(GL_CULL_FACE);
+    if (b.merged) {
+        // The instance attributes read as constants: identity matrices (the colour comes per vertex).
+        glBindVertexArray(S.mergedVao);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttrib4f(3 + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f, c == 3 ? 1.0f : 0.0f);
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttrib3f(7 + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(b.firstIndex * sizeof(std::uint32_t)));
+        ++gCounters.drawCalls;
+        gCounters.triangles += static_cast<int>(b.indexCount / 3);
+        return;
+    }
     upload(*it.mesh);
     glBindVertexArray(it.mesh->gpu.vao);
     pointInstances(b.instance);
@@ -562,6 +639,16 @@ bool initResources() {
     S.quad.viewProj = glGetUniformLocation(S.quad.id, "uViewProj");
     S.quad.tex = glGetUniformLocation(S.quad.id, "uTex");
     glGenBuffers(1, &S.instVbo);
+    glGenVertexArrays(1, &S.mergedVao);
+    glGenBuffers(1, &S.mergedVbo);
+    glGenBuffers(1, &S.mergedEbo);
+    glBindVertexArray(S.mergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, S.mergedVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, S.mergedEbo);
+    floatAttrib(0, 3, sizeof(MergedVertex), offsetof(MergedVertex, position));
+    floatAttrib(1, 3, sizeof(MergedVertex), offsetof(MergedVertex, normal));
+    floatAttrib(2, 2, sizeof(MergedVertex), offsetof(MergedVertex, uv));
+    floatAttrib(10, 4, sizeof(MergedVertex), offsetof(MergedVertex, color));
     glGenVertexArrays(1, &S.quadVao);
     glGenBuffers(1, &S.quadVbo);
     glBindVertexArray(S.quadVao);
@@ -579,6 +666,9 @@ void releaseResources() {
     for (const InstProgram& p : S.inst)
         if (p.id) glDeleteProgram(p.id);
     if (S.instVbo) glDeleteBuffers(1, &S.instVbo);
+    const GLuint merged[] = {S.mergedVbo, S.mergedEbo};
+    glDeleteBuffers(2, merged);
+    if (S.mergedVao) glDeleteVertexArrays(1, &S.mergedVao);
     if (S.quadVbo) glDeleteBuffers(1, &S.quadVbo);
     if (S.quadVao) glDeleteVertexArrays(1, &S.quadVao);
     S = State{};
@@ -634,13 +724,24 @@ void drawFrame(int width, int height) {
             if (!S.shadowQuad) S.shadowQuad = loadMesh("quad").value();
             transparent.push_back({S.shadowQuad, t.backingMaterial(bg), nullptr, pm, depthOf(pm), Shader::Unlit});
         };
+        // Pixels per world unit at clip w = 1 (a perspective divides by the distance, an
+        // orthographic projection keeps w at 1).
+        const float focal = std::abs(cam->projectionMatrix()[1][1]) * static_cast<float>(height) * 0.5f;
+        auto pixelsOf = [&](const Mesh& m, const glm::mat4& model) {
+            const glm::vec3 e = (m.boundsMax - m.boundsMin) * 0.5f;
+            const float r = std::max({glm::length(glm::vec3(model[0])) * e.x, glm::length(glm::vec3(model[1])) * e.y,
+                                      glm::length(glm::vec3(model[2])) * e.z});
+            return r * focal / std::max(std::abs((viewProj * model[3]).w), 1e-4f);
+        };
         for (MeshRenderer* r : world().live<MeshRenderer>()) {
             if (!r->enabled()) continue;
             const Object& o = r->object();
             const glm::mat4 model = modelOf(o);
             Material* mat = r->drawMaterial();
             TextMesh* tm = o.get<TextMesh>();
-            DrawItem it{tm ? tm->glyphMesh() : r->mesh(), mat, nullptr, model, depthOf(model), mat->shader};
+            std::shared_ptr<const Mesh> mesh = tm ? tm->glyphMesh() : r->mesh();
+            if (mesh && mesh->coarse && pixelsOf(*mesh, model) < kCoarseBelowPixels) mesh = mesh->coarse;
+            DrawItem it{std::move(mesh), mat, nullptr, model, depthOf(model), mat->shader};
             if (!it.mesh || it.mesh->indices.empty()) continue;
             if (tm) {
                 addBacking(*tm, model);
@@ -678,6 +779,8 @@ void drawFrame(int width, int height) {
         if (gInstancing) {
             sortOpaque(opaque);
             S.instances.clear();
+            S.mergedVerts.clear();
+            S.mergedIndices.clear();
             std::vector<Batch>&opaqueB = F.opaqueB, &shadowB = F.shadowB, &transparentB = F.transparentB;
             opaqueB.clear();
             shadowB.clear();
@@ -686,6 +789,7 @@ void drawFrame(int width, int height) {
             batchRuns(shadows, shadowB);  // one look for every blob: a single draw
             batchRuns(transparent, transparentB);
             uploadInstances();
+            uploadMerged();
             for (const Batch& b : opaqueB) drawBatch(b, viewProj, eye);
             // Text and fades blend over what is behind; writing depth would cut glyph corners.
             glDepthMask(GL_FALSE);

@@ -210,6 +210,16 @@ Result<std::shared_ptr<Mesh>> loadMesh(const std::string& shape) {
     m->name = shape;
     m->closed = shape == "box" || shape == "cylinder" || shape == "sphere";
     m->computeBounds();
+    // 12 segments stray under half a pixel from the circle below kCoarseBelowPixels.
+    std::shared_ptr<Mesh> coarse;
+    if (shape == "cylinder") coarse = cylinder(12);
+    if (shape == "sphere") coarse = sphere(8, 12);
+    if (coarse) {
+        coarse->name = shape + " (coarse)";
+        coarse->closed = true;
+        coarse->computeBounds();
+        m->coarse = coarse;
+    }
     meshes()[shape] = m;
     return m;
 }

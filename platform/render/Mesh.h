@@ -36,6 +36,9 @@ struct Mesh {
     // Closed and wound counter-clockwise seen from outside (the solid primitives): its back faces
     // are never seen and are culled.
     bool closed = false;
+    // A cheaper stand-in with the same bounds, drawn where the mesh covers few pixels (a board of
+    // many pieces): every vertex costs on a software rasteriser.
+    std::shared_ptr<const Mesh> coarse;
     // GPU side, owned by the renderer.
     mutable MeshGpu gpu;
     mutable bool dirty = true;
@@ -45,6 +48,8 @@ struct Mesh {
 namespace render {
 // Set by the GL back end while it has a context: frees a mesh's names.
 void setMeshGpuRelease(void (*release)(const MeshGpu&));
+// A mesh whose widest half extent covers fewer pixels than this on screen draws its coarse stand-in.
+inline constexpr float kCoarseBelowPixels = 16.0f;
 // "box" (1×1×1), "cylinder" (diameter 1, height 1, axis y), "quad" (1×1 in the
 // x-y plane facing -z), "sphere" (diameter 1), or a content name of an .obj file.
 Result<std::shared_ptr<Mesh>> loadMesh(const std::string& shapeOrFile);
