@@ -76,7 +76,8 @@ void TextFit::onLateUpdate() {
     const float W = static_cast<float>(pf::Screen::width()), H = static_cast<float>(pf::Screen::height());
     const float m = margin * std::min(W, H);
     const glm::vec4 area{m, m, W - 2.0f * m, H - 2.0f * m};
-    std::vector<glm::vec4> blocked;
+    std::vector<glm::vec4>& blocked = blocked_;
+    blocked.clear();
     if (avoidGui)
         for (const pf::GuiWidget& w : pf::gui().widgets())
             if (w.kind != "label" || !w.text.empty())  // an empty label shows nothing

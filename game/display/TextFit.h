@@ -34,4 +34,5 @@ private:
     float baseSize_ = 0.0f;
     glm::vec3 homePosition_{0.0f};
     glm::vec3 homeScale_{1.0f};
+    std::vector<glm::vec4> blocked_;  // kept so that its storage serves every frame
 };

@@ -249,7 +249,20 @@ struct DrawItem {
     glm::mat4 model;
     float depth;
     Shader mode;
+    std::size_t seq = 0;  // its place in the list: equal items keep their order (std::stable_sort allocates)
 };
+
+// Numbers the items in list order for a sort that keeps equal ones in that order.
+template <class T>
+void number(std::vector<T>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].seq = i;
+}
+
+// Flattened along its y axis to under a hundredth of its width and depth.
+bool isSheet(const glm::mat4& model) {
+    const float y = glm::length(glm::vec3(model[1]));
+    return y * 100.0f < std::min(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2])));
+}
 
 glm::mat4 modelOf(const Object& o) {
     // Interpolated poses where the physics facility is linked in; plain transforms otherwise.
@@ -362,6 +375,7 @@ struct UiItem {
     float z;
     ScreenImage* image;
     ScreenText* text;
+    std::size_t seq = 0;
 };
 
 // The frame's draw lists, kept so that their storage serves every frame.
@@ -538,7 +552,8 @@ void drawScreenUi(int width, int height) {
     for (ScreenText* t : world().live<ScreenText>())
         if (t->enabled() && !t->text.empty()) items.push_back({t->object().transform().position().z, nullptr, t});
     // Larger depth first, so nearer labels cover farther ones.
-    std::stable_sort(items.begin(), items.end(), [](const UiItem& a, const UiItem& b) { return a.z > b.z; });
+    number(items);
+    std::sort(items.begin(), items.end(), [](const UiItem& a, const UiItem& b) { return a.z != b.z ? a.z > b.z : a.seq < b.seq; });
     // Neighbours with the same texture go out together; the order of the quads stays the same.
     const Texture* pending = nullptr;
     auto use = [&](const Texture& t) {
@@ -574,7 +589,8 @@ void drawScreenUi(int width, int height) {
 // Opaque batches: the board's grid last so that pieces on it fill first and hide its pixels from
 // the (costlier) grid shading; within a batch near instances first for the same reason.
 void sortOpaque(std::vector<DrawItem>& items) {
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    number(items);
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         const bool ga = a.mode == Shader::Grid, gb = b.mode == Shader::Grid;
         if (ga != gb) return gb;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
@@ -584,7 +600,8 @@ void sortOpaque(std::vector<DrawItem>& items) {
         const Texture *ta = textureOf(a), *tb = textureOf(b);
         if (ta != tb) return ta < tb;
         if (a.material != b.material) return a.material < b.material;
-        return a.depth < b.depth;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.seq < b.seq;
     });
 }
 
@@ -741,6 +758,7 @@ void drawFrame(int width, int height) {
             TextMesh* tm = o.get<TextMesh>();
             std::shared_ptr<const Mesh> mesh = tm ? tm->glyphMesh() : r->mesh();
             if (mesh && mesh->coarse && pixelsOf(*mesh, model) < kCoarseBelowPixels) mesh = mesh->coarse;
+            if (mesh && mesh->sheet && isSheet(model)) mesh = mesh->sheet;
             DrawItem it{std::move(mesh), mat, nullptr, model, depthOf(model), mat->shader};
             if (!it.mesh || it.mesh->indices.empty()) continue;
             if (tm) {
@@ -773,8 +791,10 @@ void drawFrame(int width, int height) {
             addBacking(*t, model);
             transparent.push_back(it);
         }
-        std::stable_sort(transparent.begin(), transparent.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+        number(transparent);
+        std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.seq < b.seq;
+        });
 
         if (gInstancing) {
             sortOpaque(opaque);

@@ -49,14 +49,23 @@ void addQuad(Mesh& m, glm::vec3 c, glm::vec3 u, glm::vec3 v, glm::vec3 n) {
         m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
+const glm::vec3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+void addBoxFace(Mesh& m, int axis, float side) {
+    const glm::vec3 n = kAxes[axis] * side;
+    addQuad(m, n * 0.5f, kAxes[(axis + 1) % 3] * 0.5f, kAxes[(axis + 2) % 3] * 0.5f, n);
+}
+
 std::shared_ptr<Mesh> box() {
     auto m = std::make_shared<Mesh>();
-    const glm::vec3 ax[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int i = 0; i < 3; ++i)
-        for (float s : {1.0f, -1.0f}) {
-            glm::vec3 n = ax[i] * s;
-            addQuad(*m, n * 0.5f, ax[(i + 1) % 3] * 0.5f, ax[(i + 2) % 3] * 0.5f, n);
-        }
+        for (float s : {1.0f, -1.0f}) addBoxFace(*m, i, s);
+    return m;
+}
+
+std::shared_ptr<Mesh> boxTop() {
+    auto m = std::make_shared<Mesh>();
+    addBoxFace(*m, 1, 1.0f);
     return m;
 }
 
@@ -214,6 +223,13 @@ Result<std::shared_ptr<Mesh>> loadMesh(const std::string& shape) {
     std::shared_ptr<Mesh> coarse;
     if (shape == "cylinder") coarse = cylinder(12);
     if (shape == "sphere") coarse = sphere(8, 12);
+    if (shape == "box") {
+        auto top = boxTop();
+        top->name = "box (top)";
+        top->boundsMin = m->boundsMin;  // where a blob shadow under it goes
+        top->boundsMax = m->boundsMax;
+        m->sheet = top;
+    }
     if (coarse) {
         coarse->name = shape + " (coarse)";
         coarse->closed = true;

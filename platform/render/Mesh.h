@@ -39,6 +39,9 @@ struct Mesh {
     // A cheaper stand-in with the same bounds, drawn where the mesh covers few pixels (a board of
     // many pieces): every vertex costs on a software rasteriser.
     std::shared_ptr<const Mesh> coarse;
+    // A box's top face alone (open, so seen from both sides), drawn for a box flattened to a sheet
+    // (a blob shadow): its sides cover no pixels.
+    std::shared_ptr<const Mesh> sheet;
     // GPU side, owned by the renderer.
     mutable MeshGpu gpu;
     mutable bool dirty = true;

@@ -22,11 +22,11 @@ protected:
 };
 
 // n pieces of a shape side by side at distance z in front of the camera (fov 50, 1280 × 720).
-std::string row(const std::string& shape, int n, float z) {
+std::string row(const std::string& shape, int n, float z, const std::string& scale = "[0.84, 0.4, 0.84]") {
     std::string objs = R"({"name": "cam", "tag": "MainCamera", "camera": {"fov": 50}})";
     for (int i = 0; i < n; ++i)
         objs += R"(, {"name": "p)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i - n / 2) + ", 0, " +
-                std::to_string(z) + R"(], "scale": [0.84, 0.4, 0.84], "mesh": {"shape": ")" + shape + R"("}})";
+                std::to_string(z) + R"(], "scale": )" + scale + R"(, "mesh": {"shape": ")" + shape + R"("}})";
     return R"({"objects": [)" + objs + "]}";
 }
 
@@ -45,6 +45,10 @@ TEST_F(RenderDetail, FarPiecesDrawCoarseAndManyGoOutInOneDraw) {
         // Twelve far cylinders: one merged draw of every coarse triangle.
         {"far row", row("cylinder", 12, 60), 12 * 48, 1},
         {"near row of three", row("cylinder", 3, 10), 3 * 128, 1},
+        // A box flattened to a sheet (a blob shadow) draws its top face; a thin but solid one all.
+        {"box", row("box", 1, 10), 12, 1},
+        {"sheet", row("box", 1, 10, "[1.1, 0.002, 1.1]"), 2, 1},
+        {"thin slab", row("box", 1, 10, "[1.1, 0.05, 1.1]"), 12, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
