@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Scene.h"
@@ -170,6 +171,52 @@ TEST_F(AudioTest, TheGlobalPauseStopsTheSoundClock) {
     EXPECT_TRUE(s.isPlaying());
     frames(1, 0.1f);
     EXPECT_FALSE(s.isPlaying());
+}
+
+// Heard or not is decided at the end of the frame that asked for the play, with the mute, volume
+// and pause the frame ended with; a one-shot asked for during the pause is dropped, and the pause
+// cuts the one-shots that sound, so nothing plays once the pause ends.
+TEST_F(AudioTest, MutedOrPausedInTheFrameOfThePlayIsNeverHeard) {
+    struct Row {
+        const char* what;
+        bool oneShot;
+        std::function<void(AudioSource&)> sameFrame;
+        bool audible;
+    };
+    const Row rows[] = {
+        {"plain play", false, [](AudioSource&) {}, true},
+        {"muted after play", false, [](AudioSource& s) { s.mute = true; }, false},
+        {"volume 0 after play", false, [](AudioSource& s) { s.volume = 0.0f; }, false},
+        {"paused after play", false, [](AudioSource&) { audio::setPaused(true); }, false},
+        {"plain one-shot", true, [](AudioSource&) {}, true},
+        {"one-shot, then the pause", true, [](AudioSource&) { audio::setPaused(true); }, false},
+    };
+    for (const Row& r : rows) {
+        Engine::get().reset();
+        AudioSource& s = source();
+        frames(1);
+        if (r.oneShot) s.playOneShot(clip("sounds/tick.wav"));
+        else s.play();
+        r.sameFrame(s);
+        frames(1);
+        ASSERT_EQ(audio::plays().size(), 1u) << r.what;
+        EXPECT_EQ(audio::plays()[0].audible, r.audible) << r.what;
+        if (r.oneShot) EXPECT_EQ(audio::voices().size(), r.audible ? 1u : 0u) << r.what;
+        audio::setPaused(false);
+        frames(1);
+        EXPECT_EQ(audio::voices().size(), r.oneShot && r.audible ? 1u : 0u) << r.what << ": a dropped one-shot plays late";
+    }
+    // A one-shot sounding when the pause comes is cut, and does not go on after it.
+    Engine::get().reset();
+    AudioSource& s = source();
+    s.playOneShot(clip("sounds/half.wav"));
+    frames(2);
+    ASSERT_EQ(audio::voices().size(), 1u);
+    audio::setPaused(true);
+    frames(2);
+    audio::setPaused(false);
+    frames(1);
+    EXPECT_TRUE(audio::voices().empty());
 }
 
 TEST_F(AudioTest, SceneKeyMakesASourceThatCanPlayOnAwake) {
