@@ -11,14 +11,18 @@
 namespace pf::fuzz {
 
 // A folder of this process for files the loaders read; removed at exit.
+// The name is never freed: the exit handler that removes the folder runs after static strings die.
 inline const std::string& scratch() {
-    static const std::string dir = [] {
-        const std::string d = (std::filesystem::temp_directory_path() / ("pf-fuzz-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(d);
-        std::atexit([] { std::filesystem::remove_all(scratch()); });
+    static const std::string* dir = [] {
+        auto* d = new std::string((std::filesystem::temp_directory_path() / ("pf-fuzz-" + std::to_string(::getpid()))).string());
+        std::filesystem::create_directories(*d);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(scratch(), ec);
+        });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 inline void writeBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
