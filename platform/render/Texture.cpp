@@ -67,12 +67,12 @@ Result<std::shared_ptr<Texture>> loadTexture(const std::string& name) {
         int w = 0, h = 0, comp = 0;
         // The header first: a damaged one may claim gigabytes of pixels.
         if (!stbi_info(path.c_str(), &w, &h, &comp))
-            return Error{path + ": not a readable image (" + stbi_failure_reason() + ")"};
+            return Error{path + ": not a readable image (" + quote(stbi_failure_reason()) + ")"};
         if (w > kMaxSide || h > kMaxSide || static_cast<long long>(w) * h > kMaxPixels)
             return Error{path + ": " + std::to_string(w) + " x " + std::to_string(h) +
                          " pixels, expected at most 8192 on a side and 16 million in all"};
         unsigned char* data = stbi_load(path.c_str(), &w, &h, &comp, 4);
-        if (!data) return Error{path + ": not a readable image (" + stbi_failure_reason() + ")"};
+        if (!data) return Error{path + ": not a readable image (" + quote(stbi_failure_reason()) + ")"};
         t = std::make_shared<Texture>();
         t->name = name;
         t->width = w;

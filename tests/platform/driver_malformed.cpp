@@ -66,6 +66,14 @@ std::string badGlyphLocations() {
     return f;
 }
 
+// A 1 x 1 PNG whose second chunk is named "A\nBC": the image reader's reason quotes the name.
+std::string chunkNameWithLineBreak() {
+    const char bytes[] = "\x89PNG\r\n\x1a\n"
+                         "\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0" "CRC!"
+                         "\0\0\0\0A\nBC" "CRC!";
+    return std::string(bytes, sizeof bytes - 1);
+}
+
 struct Outcome {
     int status = -1;
     std::string err;
@@ -105,6 +113,10 @@ TEST(MalformedInput, EachCaseExitsWithTwoAndOneLineNamingTheFile) {
          {"<dir>/fonts/bad.ttf", "past the end of the file"}},
         {"font glyphs past their table", {{"fonts/bad.ttf", badGlyphLocations()}, {"scenes/one.json", scene(R"({"name": "t", "text": {"text": "A", "font": "fonts/bad.ttf"}})")}}, {},
          {"<dir>/fonts/bad.ttf", "glyph"}},
+        {"a PNG chunk name holding a line break",
+         {{"textures/bad.png", chunkNameWithLineBreak()}, {"materials/m.json", R"({"texture": "textures/bad.png"})"},
+          {"scenes/one.json", scene(R"({"name": "p", "mesh": {"shape": "quad", "material": "materials/m.json"}})")}}, {},
+         {"<dir>/textures/bad.png: not a readable image", R"("A\nBC PNG chunk not known")"}},
         {"a template nested 200000 deep", {{"templates/deep.json", deepTemplate()}, {"scenes/one.json", R"({"include": [{"template": "templates/deep.json"}]})"}}, {},
          {"<dir>/templates/deep.json: column", "nest deeper than 256"}},
         {"--seconds nan", {}, {"--seconds", "nan"}, {"--seconds", "\"nan\""}},
