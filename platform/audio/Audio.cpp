@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -37,9 +41,36 @@ struct AudioState {
     std::map<std::string, std::shared_ptr<AudioClip>> clips;
 };
 
+// Never destroyed: objects still in the world at exit detach from it after function statics die.
 AudioState& state() {
-    static AudioState s;
-    return s;
+    static auto* s = new AudioState;
+    return *s;
+}
+
+// SDL's reader allocates what a chunk claims before it reads it, so a damaged header could ask
+// for gigabytes: every chunk must lie inside the file.
+Status checkWavChunks(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    char head[12] = {};
+    if (!in || ec || !in.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return Error{file + ": expected a WAV sound (a RIFF WAVE header)"};
+    for (std::uintmax_t at = 12; at + 8 <= size;) {
+        unsigned char chunk[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) break;
+        const std::uint32_t length = static_cast<std::uint32_t>(chunk[4]) | static_cast<std::uint32_t>(chunk[5]) << 8 |
+                                     static_cast<std::uint32_t>(chunk[6]) << 16 | static_cast<std::uint32_t>(chunk[7]) << 24;
+        if (length > size - at - 8)
+            return Error{file + ": byte " + std::to_string(at) + ": chunk " +
+                         quote(std::string_view(reinterpret_cast<const char*>(chunk), 4)) + " claims " +
+                         std::to_string(length) + " bytes, past the end of the file (" + std::to_string(size) +
+                         " bytes)"};
+        at += 8 + static_cast<std::uintmax_t>(length) + (length & 1u);
+    }
+    return {};
 }
 
 // Reads the WAV header for the clip's length; the samples are loaded by a device back end.
@@ -48,6 +79,7 @@ Result<std::shared_ptr<AudioClip>> loadClip(const std::string& name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     const std::string file = content::resolve(name);
     if (file.empty()) return Error{"no sound clip " + quote(name) + " in the content folders"};
+    if (Status s = checkWavChunks(file); !s) return Error{s.error()};
     SDL_AudioSpec spec;
     Uint8* buf = nullptr;
     Uint32 len = 0;

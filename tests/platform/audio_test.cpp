@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -12,8 +13,8 @@
 namespace pf {
 namespace {
 
-// A silent 16-bit mono WAV of the given length at 8 kHz.
-void writeWav(const std::string& path, float seconds) {
+// A silent 16-bit mono WAV of the given length at 8 kHz; its data chunk may claim another length.
+void writeWav(const std::string& path, float seconds, std::uint32_t claimed = 0) {
     const std::uint32_t rate = 8000, frames = static_cast<std::uint32_t>(seconds * rate), bytes = frames * 2;
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
@@ -29,7 +30,7 @@ void writeWav(const std::string& path, float seconds) {
     u16(2);
     u16(16);
     f.write("data", 4);
-    u32(bytes);
+    u32(claimed ? claimed : bytes);
     std::string silence(bytes, '\0');
     f.write(silence.data(), static_cast<std::streamsize>(silence.size()));
 }
@@ -65,9 +66,24 @@ TEST_F(AudioTest, ClipLengthComesFromTheFileAndBadFilesSayWhy) {
     auto missing = Asset<AudioClip>::byName("sounds/nothing.wav");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find("\"sounds/nothing.wav\""), std::string::npos) << missing.error();
-    auto broken = Asset<AudioClip>::byName("sounds/broken.wav");
-    ASSERT_FALSE(broken.ok());
-    EXPECT_NE(broken.error().find("broken.wav: expected a WAV sound"), std::string::npos) << broken.error();
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    // A data chunk claiming 4 GB in a small file made the reader allocate it before reading.
+    writeWav(dir + "/sounds/huge.wav", 0.01f, 0xffffee11u);
+    test::writeFile(dir + "/sounds/riff.wav", std::string("RIFF\x04\0\0\0AVI ", 12));
+    const Case cases[] = {
+        {"broken.wav", "broken.wav: expected a WAV sound"},
+        {"riff.wav", "riff.wav: expected a WAV sound"},
+        {"huge.wav", "huge.wav: byte 36: chunk \"data\" claims 4294962705 bytes, past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        auto bad = Asset<AudioClip>::byName(std::string("sounds/") + c.file);
+        ASSERT_FALSE(bad.ok()) << c.file;
+        EXPECT_EQ(bad.error().find('\n'), std::string::npos) << bad.error();
+        EXPECT_NE(bad.error().find(c.expected), std::string::npos) << bad.error();
+    }
 }
 
 TEST_F(AudioTest, IsPlayingFollowsTheClipLengthInGameTime) {
@@ -241,6 +257,17 @@ TEST_F(AudioTest, ABadClipInASceneNamesTheField) {
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("level.json"), std::string::npos) << r.error();
     EXPECT_NE(r.error().find("clip"), std::string::npos) << r.error();
+}
+
+// A program that exits with a level still loaded destroys the world last: its sources must find
+// the sound state still there.
+TEST_F(AudioTest, ASourceStillInTheWorldAtExitDetachesSafely) {
+    EXPECT_EXIT(
+        {
+            source();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AudioTest, HeadlessRunsOpenNoDevice) { EXPECT_FALSE(audio::deviceOpen()); }
