@@ -51,7 +51,7 @@ bool js_panelButton::Press() {
             }
     }
     if (!receiver || !pf::world().send(*receiver, type, name)) {
-        pf::log::error(object().path() + " / js_panelButton: nobody answers \"" + message + "\"");
+        pf::log::error(object().path() + " / js_panelButton: nobody answers " + pf::quote(message));
         return false;
     }
     return true;

@@ -191,7 +191,7 @@ struct Codec<ObjRef> {
         LoadContext* c = &ctx;
         ctx.fixups.push_back([target, path, where, c, within = ctx.scope]() -> Status {
             Object* o = c->resolvePath(path, within);
-            if (!o) return Error{where + ": no object \"" + path + "\""};
+            if (!o) return Error{where + ": no object " + quote(path)};
             *target = ObjRef(o);
             return {};
         });
@@ -220,9 +220,9 @@ struct Codec<Ref<T>> {
         LoadContext* c = &ctx;
         ctx.fixups.push_back([target, path, where, c, within = ctx.scope]() -> Status {
             Object* o = c->resolvePath(path, within);
-            if (!o) return Error{where + ": no object \"" + path + "\""};
+            if (!o) return Error{where + ": no object " + quote(path)};
             auto* comp = findComponentOf(*o, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
-            if (!comp) return Error{where + ": object \"" + path + "\" has no component of the expected kind"};
+            if (!comp) return Error{where + ": object " + quote(path) + " has no component of the expected kind"};
             *target = Ref<T>(dynamic_cast<T*>(comp));
             return {};
         });
@@ -270,7 +270,7 @@ struct Asset {
     T* operator->() const { return ptr.get(); }
     explicit operator bool() const { return ptr != nullptr; }
     static Result<Asset> byName(const std::string& name) {
-        if (!AssetLoader<T>::load) return Error{"no loader for " + AssetLoader<T>::kind + " \"" + name + "\""};
+        if (!AssetLoader<T>::load) return Error{"no loader for " + AssetLoader<T>::kind + " " + quote(name)};
         auto r = AssetLoader<T>::load(name);
         if (!r) return Error{r.error()};
         return Asset{name, r.value()};

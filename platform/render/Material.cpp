@@ -69,8 +69,8 @@ Result<std::shared_ptr<Material>> Material::fromJson(const nlohmann::json& doc, 
                 m->extraColors_[pn] = c;
             }
         } else {
-            return Error{file + ": unknown key \"" + key +
-                         "\" (expected color, texture, shader, transparent, gridColor, gridWidth, colors)"};
+            return Error{file + ": unknown key " + quote(key) +
+                         " (expected color, texture, shader, transparent, gridColor, gridWidth, colors)"};
         }
     }
     return m;

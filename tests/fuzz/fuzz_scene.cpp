@@ -1,5 +1,6 @@
 // Scene and template documents: any bytes either load (and then run a frame) or fail with a
-// message; nothing crashes or leaks. Templates named inside resolve against the test fixtures.
+// message of one line; nothing crashes or leaks. Templates named inside resolve against the test
+// fixtures.
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 bool setUp() {
@@ -33,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pf::world().awaken(made.value());
         pf::Engine::get().frame(1.0f / 60.0f);
         (void)pf::Engine::get().dump();
-    } else if (made.error().empty()) {
-        __builtin_trap();  // a failed load must say why
+    } else {
+        pf::fuzz::checkErrorLine(made.error());  // a failed load says why, on one line
     }
     pf::Engine::get().reset();
     pf::log::clearCapture();

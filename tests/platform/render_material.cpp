@@ -72,6 +72,7 @@ TEST_F(MaterialTest, BadContentNamesTheFileAndThePlace) {
         {"bad_shader.json", R"({"shader": "phong"})", "\"shader\": expected \"lit\", \"unlit\", \"text\" or \"grid\""},
         {"bad_color.json", R"({"color": [1, 0]})", "\"color\": expected a colour"},
         {"bad_key.json", R"({"colour": [1, 0, 0]})", "unknown key \"colour\""},
+        {"key_with_line_break.json", R"({"transpar\nent": true})", R"(unknown key "transpar\nent")"},
         {"bad_tex.json", R"({"texture": "@plaid"})", "\"texture\": texture \"@plaid\": expected @white"},
     };
     for (const Case& c : cases) {
@@ -79,6 +80,7 @@ TEST_F(MaterialTest, BadContentNamesTheFileAndThePlace) {
         ASSERT_FALSE(r.ok()) << c.file;
         EXPECT_NE(r.error().find(c.file), std::string::npos) << r.error();
         EXPECT_NE(r.error().find(c.expected), std::string::npos) << r.error();
+        EXPECT_EQ(r.error().find('\n'), std::string::npos) << r.error();
     }
     // A scene naming an unknown shape fails its load with the object and field.
     auto built = buildObjects(nlohmann::json::parse(R"({"objects": [{"name": "p", "mesh": {"shape": "cone"}}]})"),
