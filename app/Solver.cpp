@@ -620,6 +620,7 @@ SolveResult solveScene(const SolveOptions& options) {
     std::set<std::pair<int, int>> firsts;
     for (const Sequence& s : result.winning) firsts.insert({s.shots.front().x, s.shots.front().z});
     result.winningFirstShots = static_cast<int>(firsts.size());
+    result.winningFirsts.assign(firsts.begin(), firsts.end());
     for (Sequence& s : result.winning) {
         if (options.robustness) s.margin = margin(s.shots, ends);
         if (s.played && (!result.best || s.margin > result.best->margin)) result.best = s;
@@ -765,7 +766,8 @@ int solveMain(const std::vector<std::string>& argsIn) {
         json j = {{"scene", o.scene},    {"bombs", r.bombs},       {"par", nullptr},
                   {"winning", r.winning.size()}, {"searched", r.searched}, {"best", nullptr},
                   {"firstShots", r.firstShots}, {"winningFirstShots", r.winningFirstShots},
-                  {"firstWinShare", r.firstWinShare()}, {"seconds", r.seconds}};
+                  {"firstWinShare", r.firstWinShare()}, {"winningFirsts", r.winningFirsts},
+                  {"seconds", r.seconds}};
         if (r.par) j["par"] = *r.par;
         if (r.best) {
             json shots = json::array();

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pf::app {
@@ -39,6 +40,7 @@ struct SolveResult {
     std::optional<Sequence> best;     // the most forgiving of them
     int firstShots = 0;               // the first shots the player has (grid points that move a body)
     int winningFirstShots = 0;        // of those, the ones that start a winning sequence of par bombs
+    std::vector<std::pair<int, int>> winningFirsts;  // their grid points
     double firstWinShare() const {
         return firstShots == 0 ? 0.0 : static_cast<double>(winningFirstShots) / firstShots;
     }

@@ -19,7 +19,7 @@ class XEvents : public pf::test::TestWorld {};
 
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-// Plays the third level at 1280 × 720 in a real window under Xvfb: once the game says it is
+// Plays the fifth level at 1280 × 720 in a real window under Xvfb: once the game says it is
 // ready (a dump two seconds in, so no step depends on how fast the machine is), runs `actions`
 // (shell lines; $wid is the window), then ends the game with the back key twice (or 20 s of
 // frames do). Returns the dump the game writes as it ends; "ready.json" stays in `dir`.
@@ -28,7 +28,7 @@ json playInWindow(const std::string& dir, const std::string& language, const std
     pf::test::writeFile(dir + "/ready.jsonl", json({{"frame", 120}, {"dump", dir + "/ready.json"}}).dump() + "\n");
     pf::test::writeFile(dir + "/play.sh", R"(set -u
 export SDL_AUDIODRIVER=dummy
-"$1" --data-dir "$2" --scene 2 --language "$3" --size 1280x720 --frames 1200 --input "$2/ready.jsonl" \
+"$1" --data-dir "$2" --scene 4 --language "$3" --size 1280x720 --frames 1200 --input "$2/ready.jsonl" \
   --dump "$2/dump.json" >"$2/game.log" 2>&1 &
 game=$!
 i=0
@@ -67,8 +67,8 @@ int bombsLeft(const json& dump) {
 
 TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {
     if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool (tools/install-deps.sh)";
-    // Where the third level's centre and its music button are at 1280 × 720.
-    ASSERT_TRUE(pf::SceneManager::get().loadFile("scenes/level03.json", 2).ok());
+    // Where the fifth level's centre and its music button are at 1280 × 720.
+    ASSERT_TRUE(pf::SceneManager::get().loadFile("scenes/level05.json", 4).ok());
     frames(2);
     pf::Camera* camera = pf::Camera::main();
     ASSERT_NE(camera, nullptr);
@@ -77,7 +77,7 @@ TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {
 
     const std::string dir = pf::test::tempDir();
     const auto before = pf::test::runGame({"--headless", "--language", "English", "--data-dir", pf::test::tempDir(),
-                                           "--scene", "2", "--frames", "5"});
+                                           "--scene", "4", "--frames", "5"});
     const std::string music = moveOnto(before.dump, "M");
     ASSERT_FALSE(music.empty()) << "no music button";
 
@@ -92,7 +92,7 @@ TEST_F(XEvents, QuickClicksFireOnTheBoardAndPressAButton) {
 TEST_F(XEvents, TheMouseRestingOnAHudButtonShowsItsLabel) {
     if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool (tools/install-deps.sh)";
     // The pause button's middle at 1280 × 720, from a headless run of the same level.
-    const auto layout = pf::test::runGame({"--headless", "--data-dir", pf::test::tempDir(), "--scene", "2",
+    const auto layout = pf::test::runGame({"--headless", "--data-dir", pf::test::tempDir(), "--scene", "4",
                                            "--size", "1280x720", "--frames", "5"});
     const std::string pause = moveOnto(layout.dump, "^");
     ASSERT_FALSE(pause.empty()) << "no pause button";

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Cleared one ahead of the progress (0): the button goes back to the progress.
                       Destination{"progress_level", 1, "level02_win.jsonl", 0},
                       // The last scene: a random cleared level; none is cleared yet, so scene 0.
-                      Destination{"last_scene_random", 8, "level09_win.jsonl", 0}),
+                      Destination{"last_scene_random", 18, "level19_win.jsonl", 0}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(DefeatScenario, ReloadsOnce125SecondsAfterTheDefeat) {
@@ -178,20 +178,20 @@ TEST(DefeatScenario, ReloadsOnce125SecondsAfterTheDefeat) {
 TEST(BombChainScenario, TwoBombsGoOffInTurnAndEachLowersTheBlackCountOnce) {
     Session s;
     s.settings(kSeen);
-    auto r = s.run(levelScript("level07_win.jsonl"), 400, 1, {"--scene", "6"});
+    auto r = s.run(levelScript("level08_win.jsonl"), 400, 1, {"--scene", "7"});
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<std::pair<int, int>> counts;  // (frame, black count) at each change
     std::optional<int> westGone, eastGone;
     for (int f = 1; f < 400; ++f) {
         json d = s.dump(f);
-        if (d.is_null() || d["scene"]["index"] != 6) continue;
+        if (d.is_null() || d["scene"]["index"] != 7) continue;
         const int black = d["statics"]["js_uiBomb.checkers_black_ammount"];
         if (counts.empty() || counts.back().second != black) counts.push_back({f, black});
-        if (!westGone && !object(d, "bomb_west")) westGone = f;
-        if (!eastGone && !object(d, "bomb_east")) eastGone = f;
+        if (!westGone && !object(d, "bomb_2")) westGone = f;
+        if (!eastGone && !object(d, "bomb_3")) eastGone = f;
     }
     ASSERT_FALSE(counts.empty());
-    EXPECT_EQ(counts.front().second, 6);
+    EXPECT_EQ(counts.front().second, 7);
     EXPECT_EQ(counts.back().second, 0);
     ASSERT_TRUE(westGone && eastGone);
     EXPECT_LT(*westGone, *eastGone) << "the east bomb only goes off once the west one has thrown it";

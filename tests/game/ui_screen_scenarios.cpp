@@ -199,12 +199,12 @@ TEST(ScreenScenario, ATeachingCardShowsOnceAfterTheTutorial) {
     // Shown before: it stays shut, while a level that brings another thing shows its own card.
     auto later = playDumps(json{{"T1", " "}, {"T2", " "}, {"Card_mark", " "}}, {}, {10}, 12, {"--scene", "1"});
     EXPECT_FALSE(shown(later[10], "Card_mark"));
-    auto zones = playDumps(json{{"T1", " "}, {"T2", " "}}, {}, {10}, 12, {"--scene", "3"});
+    auto zones = playDumps(json{{"T1", " "}, {"T2", " "}}, {}, {10}, 12, {"--scene", "2"});
     EXPECT_TRUE(shown(zones[10], "Card_zones"));
     // The reset from the pause menu forgets the cards with the tutorial marks.
     auto reset = playDumps(json{{"T1", " "}, {"T2", " "}, {"Card_zones", " "}},
                            {at(10, {{"click", "^"}}), at(20, {{"click", "Reset Progress"}}), at(30, {{"click", "Reset"}})},
-                           {40}, 42, {"--scene", "3", "--size", "1280x720"});
+                           {40}, 42, {"--scene", "2", "--size", "1280x720"});
     ASSERT_TRUE(reset.count(40));
     EXPECT_FALSE(reset[40]["settings"].contains("Card_zones"));
 }
@@ -218,7 +218,7 @@ namespace {
 // While a press on the board aims, the ring lies at the snapped point as wide as the blast and the
 // touch cross stands there too; without a press the ring is not drawn.
 TEST(ScreenScenario, TheAimRingShowsTheBlastsReachWhileAiming) {
-    const std::vector<std::string> lines = {at(60, {{"pointer", {{"world", {1.2, 0, -0.9}}}}}), at(60, {{"down", "Fire1"}}),
+    const std::vector<std::string> lines = {at(60, {{"pointer", {{"world", {-1.8, 0, -0.9}}}}}), at(60, {{"down", "Fire1"}}),
                                             at(70, {{"up", "Fire1"}})};
     auto d = playDumps(kSeen, lines, {50, 65}, 72, {"--scene", "2", "--size", "1280x720"});
     ASSERT_EQ(d.size(), 2u);
@@ -231,12 +231,12 @@ TEST(ScreenScenario, TheAimRingShowsTheBlastsReachWhileAiming) {
     ASSERT_TRUE(ringEnabled(65));
     const json& ring = *object(d[65], "AimRing");
     const double radius = (*component(d[65], "_Varnholt/blast", "js_Click"))["radius"];
-    EXPECT_NEAR(ring["position"][0].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(ring["position"][0].get<double>(), -2.0, 1e-4);
     EXPECT_NEAR(ring["position"][2].get<double>(), -1.0, 1e-4);
     EXPECT_NEAR(ring["scale"][0].get<double>(), 2 * radius, 1e-4);
     EXPECT_NEAR(ring["scale"][2].get<double>(), 2 * radius, 1e-4);
     const json& cross = *object(d[65], "TouchCrosshair");
-    EXPECT_NEAR(cross["position"][0].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(cross["position"][0].get<double>(), -2.0, 1e-4);
     EXPECT_NEAR(cross["position"][2].get<double>(), -1.0, 1e-4);
 }
 
@@ -316,16 +316,16 @@ namespace {
 TEST(ScreenScenario, ThePauseMenuHoldsTheBoardAndResumesWhereItWas) {
     constexpr int kOpen = 70, kClose = 370, kShift = kClose - kOpen;  // held from kOpen + 3 to kClose + 2
     const std::vector<int> compared = {100, 130, 160, 190, 250};
-    for (const char* script : {"level03_win.jsonl", "level03_lose.jsonl"}) {
+    for (const char* script : {"level07_win.jsonl", "level07_lose.jsonl"}) {
         const auto shot = levelScript(script);  // one blast at frame 60, the pieces fly at kOpen
-        auto plain = playDumps(kSeen, shot, compared, 252, {"--scene", "2", "--size", "1280x720"});
+        auto plain = playDumps(kSeen, shot, compared, 252, {"--scene", "6", "--size", "1280x720"});
         auto lines = shot;
         for (const auto& line : {at(kOpen, {{"click", "^"}}), at(150, {{"down", "Fire2"}}),
                                  at(250, {{"up", "Fire2"}}), at(kClose, {{"click", "^"}})})
             lines.push_back(line);
         std::vector<int> frames = {kOpen + 5, 200, kClose + 2};
         for (int f : compared) frames.push_back(f + kShift);
-        auto paused = playDumps(kSeen, lines, frames, 252 + kShift, {"--scene", "2", "--size", "1280x720"});
+        auto paused = playDumps(kSeen, lines, frames, 252 + kShift, {"--scene", "6", "--size", "1280x720"});
         ASSERT_EQ(plain.size(), compared.size()) << script;
         ASSERT_EQ(paused.size(), frames.size()) << script;
 
@@ -356,7 +356,7 @@ TEST(ScreenScenario, ThePauseMenuHoldsTheBoardAndResumesWhereItWas) {
 
     // The level strip's random-level button works from the open menu (its waits are real time).
     auto random = playDumps(kSeen, {at(20, {{"click", "^"}}), at(40, {{"click", "?"}})}, {30, 90}, 92,
-                            {"--scene", "2", "--size", "1280x720"});
+                            {"--scene", "6", "--size", "1280x720"});
     ASSERT_EQ(random.size(), 2u);
     EXPECT_TRUE(random[30]["timeHeld"].get<bool>());
     EXPECT_EQ(random[90]["scene"]["index"], 0) << "the random level did not load behind the held board";

@@ -3,6 +3,7 @@
 # forgiving solution from the solver, and the state hash the game reaches with it ten seconds
 # after its last shot. Run it when a change moves a level's physics on purpose. The par it finds
 # is written into content/build.json's "par" too (the stars of a win are judged by it).
+# The solver runs SOLVE_JOBS (default 4) simulations at once.
 set -eu
 BUILD=${1:-build}
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,7 +19,7 @@ pars=""
   n=0
   while [ "$n" -lt "$count" ]; do
     name=$(printf 'level%02d' $((n + 1)))
-    "$BUILD/piecefall-solve" --scene "$n" --replay "$OUT/$name.jsonl" --json "$scratch/result.json" >&2
+    "$BUILD/piecefall-solve" --scene "$n" --jobs "${SOLVE_JOBS:-4}" --replay "$OUT/$name.jsonl" --json "$scratch/result.json" >&2
     par=$(sed -n 's/^ *"par": \([0-9]*\).*/\1/p' "$scratch/result.json")
     last=$(tail -n 1 "$OUT/$name.jsonl" | sed 's/.*"frame":\([0-9]*\).*/\1/')
     frames=$((last + 600))
