@@ -96,7 +96,12 @@ PF_SYSTEM(PhysicsSystem, 40);
 PhysicsSystem& PhysicsSystem::get() { return pf_system_instance_PhysicsSystem; }
 
 void PhysicsSystem::createWorld() {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools (4096 manifolds and algorithms) are written through at creation, about
+    // 4 MiB resident; a level has far fewer contacts, and past the pool Bullet takes the heap.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
