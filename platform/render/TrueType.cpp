@@ -306,7 +306,19 @@ Result<std::vector<unsigned char>> readTrueType(const std::string& path) {
     if (std::filesystem::is_directory(path, ec)) return Error{path + ": is a folder, expected a TrueType font"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return Error{path + ": cannot be read"};
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the known size (a byte-wise copy of a font of megabytes shows at start-up);
+    // a stream without a size (a pipe) is read as it comes.
+    std::vector<unsigned char> data;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        data.resize(static_cast<std::size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(data.data()), size)) return Error{path + ": cannot be read"};
+    } else {
+        in.clear();
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (Status s = checkTrueType(data); !s) return Error{path + ": not a usable TrueType font: " + s.error()};
     return data;
 }
