@@ -103,6 +103,17 @@ void dropAtlasTexture() {
     S().atlasTexture = 0;
 }
 
+// Glyphs are drawn at or below the atlas size, so the sideways oversampling ImGui does for small
+// text at its own size (three times as wide) would only triple the atlas.
+const ImFontConfig& atlasConfig() {
+    static const ImFontConfig c = [] {
+        ImFontConfig k;
+        k.OversampleH = 1;
+        return k;
+    }();
+    return c;
+}
+
 void rebuildAtlas() {
     S().texts.clear();  // the fonts are made anew: cached layouts would point at old ones
     ImGuiIO& io = ImGui::GetIO();
@@ -115,7 +126,7 @@ void rebuildAtlas() {
         if (auto checked = render::readTrueType(file); !checked)
             log::error(checked.error() + "; using ImGui's own font");
         else
-            font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, nullptr, guiGlyphRanges());
+            font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, &atlasConfig(), guiGlyphRanges());
         if (!font) font = io.Fonts->AddFontDefault();
         fonts[file] = font;
     }
