@@ -30,7 +30,7 @@ case $name in
   script) seed "$root"/tests/levels/*.jsonl ;;
   script_apply) seed "$root"/tests/levels/level01*.jsonl ;;
   skin) seed "$root"/content/skins/*.json ;;
-  ttf) seed /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ;;
+  ttf) seed /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$root"/build-fuzz/assets/fonts/*.ttf ;;
   # The music tracks are megabytes; the effects cover the same reader.
   wav) seed $(find "$root/build-fuzz/assets/sounds" -name '*.wav' -size -200k) ;;
 esac
