@@ -231,6 +231,11 @@ private:
         }
         if (format != 4) return Error{"\"cmap\": character map format " + std::to_string(format) + " is not supported"};
         if (!in(m, 14)) return bad();
+        // The search halves its range this many times for every character: 16 covers any map,
+        // a damaged value made each lookup loop up to 65535 times.
+        if (const std::uint16_t steps = r_.u16(m + 10); steps > 16)
+            return Error{"\"cmap\": the character map's entrySelector is " + std::to_string(steps) +
+                         ", expected at most 16"};
         for (std::uint32_t cp = 0; cp <= 0xFFFF; ++cp) {
             std::uint64_t glyph = 0;
             if (!lookup4(m, cp, glyph) || !glyphOk(glyph)) return bad();

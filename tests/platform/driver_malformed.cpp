@@ -74,6 +74,22 @@ std::string chunkNameWithLineBreak() {
     return std::string(bytes, sizeof bytes - 1);
 }
 
+// A font whose format 4 character map (made the one in use by renaming the later format 12 one
+// to a Mac map) asks its search to halve 65535 times: the font check took minutes.
+std::string endlessCharacterSearch() {
+    std::string f = font();
+    auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(f[at]) << 8 | static_cast<unsigned char>(f[at + 1]); };
+    auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at)) << 16 | static_cast<std::size_t>(u16(at + 2)); };
+    const std::size_t cmap = u32(tableRecord(f, "cmap") + 8);
+    for (int i = 0; i < u16(cmap + 2); ++i) {
+        const std::size_t rec = cmap + 4 + 8 * static_cast<std::size_t>(i);
+        const std::size_t map = cmap + u32(rec + 4);
+        if (u16(map) == 12) f[rec + 1] = 1;
+        if (u16(map) == 4) f[map + 10] = f[map + 11] = '\xff';
+    }
+    return f;
+}
+
 struct Outcome {
     int status = -1;
     std::string err;
@@ -117,6 +133,8 @@ TEST(MalformedInput, EachCaseExitsWithTwoAndOneLineNamingTheFile) {
          {{"textures/bad.png", chunkNameWithLineBreak()}, {"materials/m.json", R"({"texture": "textures/bad.png"})"},
           {"scenes/one.json", scene(R"({"name": "p", "mesh": {"shape": "quad", "material": "materials/m.json"}})")}}, {},
          {"<dir>/textures/bad.png: not a readable image", R"("A\nBC PNG chunk not known")"}},
+        {"a font's character search that never ends", {{"fonts/bad.ttf", endlessCharacterSearch()}, {"scenes/one.json", scene(R"({"name": "t", "text": {"text": "A", "font": "fonts/bad.ttf"}})")}}, {},
+         {"<dir>/fonts/bad.ttf", "entrySelector is 65535, expected at most 16"}},
         {"a template nested 200000 deep", {{"templates/deep.json", deepTemplate()}, {"scenes/one.json", R"({"include": [{"template": "templates/deep.json"}]})"}}, {},
          {"<dir>/templates/deep.json: column", "nest deeper than 256"}},
         {"--seconds nan", {}, {"--seconds", "nan"}, {"--seconds", "\"nan\""}},
