@@ -1,5 +1,7 @@
 #include "platform/render/TrueType.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,12 @@ private:
 
 struct Table {
     std::size_t off = 0, len = 0;
+};
+
+// The range of a glyph's coordinates as stb_truetype holds them (16 bits), the origin included:
+// its line and move vertices carry control points of 0.
+struct Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 class Checker {
@@ -98,6 +106,7 @@ private:
         }
         state_.assign(numGlyphs_, 0);
         vertices_.assign(numGlyphs_, 0);
+        boxes_.assign(numGlyphs_, Box{});
         for (std::size_t g = 0; g < numGlyphs_; ++g)
             if (Status s = checkGlyph(g, 0); !s) return Error{"glyph " + std::to_string(g) + ": " + s.error()};
         return {};
@@ -125,6 +134,7 @@ private:
         }
         state_[g] = 1;
         long long total = 0;
+        Box box;
         std::size_t p = 10;
         for (bool more = true; more;) {
             if (p + 4 > t.len) return Error{"a composite part ends past the glyph"};
@@ -132,17 +142,52 @@ private:
             const std::uint16_t part = r_.u16(t.off + p + 2);
             p += 4;
             if (!(flags & 2)) return Error{"a composite part placed by points (not supported)"};
-            p += (flags & 1) ? 4 : 2;
-            if (flags & 8) p += 2;
-            else if (flags & 64) p += 4;
-            else if (flags & 128) p += 8;
-            if (p > t.len) return Error{"a composite part ends past the glyph"};
+            const std::size_t scale = (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
+            const std::size_t need = ((flags & 1) ? 4 : 2) + scale;
+            if (p + need > t.len) return Error{"a composite part ends past the glyph"};
+            // The part's placement, read as stb_truetype reads it.
+            const std::size_t q = t.off + p;
+            double e, f, a = 1, b = 0, c = 0, d = 1;
+            if (flags & 1) {
+                e = r_.s16(q);
+                f = r_.s16(q + 2);
+            } else {
+                e = static_cast<std::int8_t>(r_.u8(q));
+                f = static_cast<std::int8_t>(r_.u8(q + 1));
+            }
+            const std::size_t m = q + ((flags & 1) ? 4 : 2);
+            if (flags & 8) {
+                a = d = r_.s16(m) / 16384.0;
+            } else if (flags & 64) {
+                a = r_.s16(m) / 16384.0;
+                d = r_.s16(m + 2) / 16384.0;
+            } else if (flags & 128) {
+                a = r_.s16(m) / 16384.0;
+                b = r_.s16(m + 2) / 16384.0;
+                c = r_.s16(m + 4) / 16384.0;
+                d = r_.s16(m + 6) / 16384.0;
+            }
+            p += need;
             if (part >= numGlyphs_) return Error{"a composite part names a missing glyph"};
             if (Status s = checkGlyph(part, depth + 1); !s) return s;
             total += vertices_[part];
             if (total > kMaxGlyphVertices) return Error{"composite glyphs expand to too many points"};
+            if (vertices_[part] > 0) {
+                // stb_truetype stores each moved point in 16 bits again, and a point moved past
+                // them is undefined behaviour. A linear map of a box has its extremes at the corners.
+                const Box& in = boxes_[part];
+                const double sx = std::sqrt(a * a + b * b), sy = std::sqrt(c * c + d * d);
+                for (const double x : {in.x0, in.x1})
+                    for (const double y : {in.y0, in.y1}) {
+                        const double nx = sx * (a * x + c * y + e), ny = sy * (b * x + d * y + f);
+                        if (!(nx > -32768.0 && nx < 32767.0 && ny > -32768.0 && ny < 32767.0))
+                            return Error{"a composite part moved outside the 16-bit coordinates"};
+                        box = {std::min(box.x0, nx), std::min(box.y0, ny), std::max(box.x1, nx), std::max(box.y1, ny)};
+                    }
+            }
             more = flags & 32;
         }
+        boxes_[g] = box;
         vertices_[g] = total;
         state_[g] = 2;
         return {};
@@ -173,9 +218,33 @@ private:
             }
             for (std::size_t k = 0; k <= repeat && i < n; ++k) flags[i++] = f;
         }
+        const std::size_t xs = p;
         for (std::uint8_t f : flags) p += (f & 2) ? 1 : (f & 16) ? 0 : 2;
+        const std::size_t ys = p;
         for (std::uint8_t f : flags) p += (f & 4) ? 1 : (f & 32) ? 0 : 2;
         if (p > t.len) return Error{"its point coordinates run past the glyph"};
+        // The coordinates as stb_truetype sums them (32 bits) and keeps them (16 bits).
+        Box box;
+        auto walk = [&](std::size_t q, std::uint8_t shortBit, std::uint8_t sameBit, double& lo, double& hi) {
+            std::int64_t v = 0;
+            for (std::uint8_t f : flags) {
+                if (f & shortBit) {
+                    const int delta = r_.u8(t.off + q++);
+                    v += (f & sameBit) ? delta : -delta;
+                } else if (!(f & sameBit)) {
+                    v += r_.s16(t.off + q);
+                    q += 2;
+                }
+                if (v > INT32_MAX || v < INT32_MIN) return false;
+                const double kept = static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xffff));
+                lo = std::min(lo, kept);
+                hi = std::max(hi, kept);
+            }
+            return true;
+        };
+        if (!walk(xs, 2, 16, box.x0, box.x1) || !walk(ys, 4, 32, box.y0, box.y1))
+            return Error{"its point coordinates add up past 32 bits"};
+        boxes_[g] = box;
         // A contour opening on an off-curve last point makes stb_truetype read one point too far.
         if (!(flags[n - 1] & 1) && starts.back() == n - 1) return Error{"a last contour of one off-curve point"};
         vertices_[g] = static_cast<long long>(n) + 2 * contours;
@@ -299,6 +368,7 @@ private:
     std::vector<Table> glyphs_;
     std::vector<int> state_;  // 0 unchecked, 1 being checked (composites), 2 good
     std::vector<long long> vertices_;
+    std::vector<Box> boxes_;
     std::uint64_t end_ = 0;
 };
 

@@ -74,19 +74,44 @@ std::string chunkNameWithLineBreak() {
     return std::string(bytes, sizeof bytes - 1);
 }
 
+std::size_t u16(const std::string& f, std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(f[at]) << 8 | static_cast<unsigned char>(f[at + 1]));
+}
+std::size_t u32(const std::string& f, std::size_t at) { return u16(f, at) << 16 | u16(f, at + 2); }
+std::size_t tableOffset(const std::string& f, const char* tag) { return u32(f, tableRecord(f, tag) + 8); }
+
 // A font whose format 4 character map (made the one in use by renaming the later format 12 one
 // to a Mac map) asks its search to halve 65535 times: the font check took minutes.
 std::string endlessCharacterSearch() {
     std::string f = font();
-    auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(f[at]) << 8 | static_cast<unsigned char>(f[at + 1]); };
-    auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at)) << 16 | static_cast<std::size_t>(u16(at + 2)); };
-    const std::size_t cmap = u32(tableRecord(f, "cmap") + 8);
-    for (int i = 0; i < u16(cmap + 2); ++i) {
-        const std::size_t rec = cmap + 4 + 8 * static_cast<std::size_t>(i);
+    auto u16 = [&](std::size_t at) { return test::u16(f, at); };
+    auto u32 = [&](std::size_t at) { return test::u32(f, at); };
+    const std::size_t cmap = tableOffset(f, "cmap");
+    for (std::size_t i = 0; i < u16(cmap + 2); ++i) {
+        const std::size_t rec = cmap + 4 + 8 * i;
         const std::size_t map = cmap + u32(rec + 4);
         if (u16(map) == 12) f[rec + 1] = 1;
         if (u16(map) == 4) f[map + 10] = f[map + 11] = '\xff';
     }
+    return f;
+}
+
+// A font whose first composite glyph with 16-bit offsets moves its first part 32767 units to the
+// right: stb_truetype keeps the moved points in 16 bits, and the overflow is undefined behaviour.
+std::string compositeMovedFarOff() {
+    std::string f = font();
+    const std::size_t glyf = tableOffset(f, "glyf"), loca = tableOffset(f, "loca");
+    const bool longLoca = u16(f, tableOffset(f, "head") + 50) == 1;
+    const std::size_t glyphs = u16(f, tableOffset(f, "maxp") + 4);
+    for (std::size_t g = 0; g < glyphs; ++g) {
+        const std::size_t at = glyf + (longLoca ? u32(f, loca + 4 * g) : 2 * u16(f, loca + 2 * g));
+        if ((u16(f, at) & 0x8000) && (u16(f, at + 10) & 1)) {
+            f[at + 14] = '\x7f';
+            f[at + 15] = '\xff';
+            return f;
+        }
+    }
+    ADD_FAILURE() << "the font has no composite glyph with 16-bit offsets";
     return f;
 }
 
@@ -135,6 +160,8 @@ TEST(MalformedInput, EachCaseExitsWithTwoAndOneLineNamingTheFile) {
          {"<dir>/textures/bad.png: not a readable image", R"("A\nBC PNG chunk not known")"}},
         {"a font's character search that never ends", {{"fonts/bad.ttf", endlessCharacterSearch()}, {"scenes/one.json", scene(R"({"name": "t", "text": {"text": "A", "font": "fonts/bad.ttf"}})")}}, {},
          {"<dir>/fonts/bad.ttf", "entrySelector is 65535, expected at most 16"}},
+        {"a font's composite part moved past 16 bits", {{"fonts/bad.ttf", compositeMovedFarOff()}, {"scenes/one.json", scene(R"({"name": "t", "text": {"text": "A", "font": "fonts/bad.ttf"}})")}}, {},
+         {"<dir>/fonts/bad.ttf", "a composite part moved outside the 16-bit coordinates"}},
         {"a template nested 200000 deep", {{"templates/deep.json", deepTemplate()}, {"scenes/one.json", R"({"include": [{"template": "templates/deep.json"}]})"}}, {},
          {"<dir>/templates/deep.json: column", "nest deeper than 256"}},
         {"--seconds nan", {}, {"--seconds", "nan"}, {"--seconds", "\"nan\""}},

@@ -1,6 +1,7 @@
 // Materials shared and own, content errors of materials and meshes, and text layout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/core/Scene.h"
@@ -10,6 +11,7 @@
 #include "platform/render/ScreenText.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextMesh.h"
+#include "platform/render/TrueType.h"
 #include "tests/support/TestWorld.h"
 
 namespace pf {
@@ -89,6 +91,19 @@ TEST_F(MaterialTest, BadContentNamesTheFileAndThePlace) {
     EXPECT_NE(built.error().find("scene.json"), std::string::npos) << built.error();
     EXPECT_NE(built.error().find("shape"), std::string::npos) << built.error();
     EXPECT_NE(built.error().find("expected box, cylinder, quad, sphere"), std::string::npos) << built.error();
+}
+
+// The font check refuses damage only: every font the game ships or finds on the system passes.
+TEST_F(MaterialTest, EveryShippedAndSystemFontPassesTheFontCheck) {
+    std::vector<std::string> fonts = {content::resolve("fonts/icons.ttf")};
+    for (const auto& e : std::filesystem::directory_iterator("/usr/share/fonts/truetype/dejavu"))
+        if (e.path().extension() == ".ttf") fonts.push_back(e.path().string());
+    ASSERT_GT(fonts.size(), 2u);
+    for (const auto& f : fonts) {
+        ASSERT_FALSE(f.empty()) << "no generated icon font";
+        auto r = render::readTrueType(f);
+        EXPECT_TRUE(r.ok()) << r.error();
+    }
 }
 
 TEST_F(MaterialTest, TextLinesBreakAndCentre) {
