@@ -15,6 +15,17 @@ namespace pf {
 
 namespace {
 
+// A key of the file in an error's path: as it is when a plain name, quoted otherwise (a key may
+// hold a line break).
+std::string member(const std::string& where, const std::string& key) {
+    auto nameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    };
+    bool plain = !key.empty();
+    for (const char c : key) plain = plain && nameChar(c);
+    return where + "." + (plain ? key : quote(key));
+}
+
 const char* anchorName(TextAnchor a) {
     static const char* names[] = {"upper-left",  "upper-center",  "upper-right", "middle-left", "middle-center",
                                   "middle-right", "lower-left", "lower-center", "lower-right"};
@@ -34,7 +45,7 @@ Status readColor(const json& j, Color& c, const std::string& where) {
 Status readState(const json& j, GuiStyleState& st, const std::string& where) {
     if (!j.is_object()) return Error{where + ": expected {\"textColor\", \"backgroundColor\", \"background\"}"};
     for (auto& [k, v] : j.items()) {
-        const std::string at = where + "." + k;
+        const std::string at = member(where, k);
         if (k == "textColor") {
             if (Status s = readColor(v, st.textColor, at); !s) return s;
         } else if (k == "backgroundColor") {
@@ -65,7 +76,7 @@ Status applyStyle(const json& j, GuiStyle& v, const std::string& where) {
     if (!j.is_object()) return Error{where + ": expected a style object"};
     const bool hasHover = j.contains("hover"), hasActive = j.contains("active");
     for (auto& [k, val] : j.items()) {
-        const std::string at = where + "." + k;
+        const std::string at = member(where, k);
         if (k == "extends") continue;
         if (k == "normal") {
             if (Status s = readState(val, v.normal, at); !s) return s;
@@ -197,7 +208,7 @@ Result<std::shared_ptr<Skin>> Skin::parse(const json& doc, const std::string& na
     std::set<std::string> done, busy;
     std::function<Status(const std::string&)> build = [&](const std::string& sname) -> Status {
         if (done.count(sname)) return {};
-        const std::string where = file + ": styles." + sname;
+        const std::string where = member(file + ": styles", sname);
         if (busy.count(sname)) return Error{where + ".extends: styles extend each other in a circle"};
         busy.insert(sname);
         const json& sj = styles[sname];

@@ -155,6 +155,8 @@ TEST_F(GuiTest, BadSkinsAndStylesSayWhereAndWhat) {
         const char* expect;
     } cases[] = {
         {R"({"styles": {"button": {"fontsize": 0.1}}})", "x.json: styles.button.fontsize: not a style key"},
+        {R"({"styles": {"button": {"pad\nding": 6}}})", R"(x.json: styles.button."pad\nding": not a style key)"},
+        {R"({"styles": {"a b\n": {"normal": {"text\nColor": 1}}}})", R"(styles."a b\n".normal."text\nColor": not a state key)"},
         {R"({"styles": {"button": {"normal": {"textColor": [1, 2]}}}})", "styles.button.normal.textColor: expected a colour"},
         {R"({"styles": {"button": {"alignment": "middle"}}})", "styles.button.alignment: expected upper-left"},
         {R"({"styles": {"b": {"extends": "nothing"}}})", "styles.b.extends: no style \"nothing\""},
@@ -166,6 +168,7 @@ TEST_F(GuiTest, BadSkinsAndStylesSayWhereAndWhat) {
         auto r = Skin::parse(nlohmann::json::parse(c.doc), "skins/x.json", "x.json");
         ASSERT_FALSE(r.ok()) << c.doc;
         EXPECT_NE(r.error().find(c.expect), std::string::npos) << r.error();
+        EXPECT_EQ(r.error().find('\n'), std::string::npos) << r.error();
     }
     GuiStyle st;
     LoadContext ctx;
