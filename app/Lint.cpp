@@ -8,6 +8,7 @@
 
 #include "app/InstallPaths.h"
 #include "app/Solver.h"
+#include "game/board/BoardView.h"
 #include "game/localisation/TextKeys.h"
 #include "game/localisation/TextResolver.h"
 #include "platform/core/Engine.h"
@@ -39,7 +40,6 @@ constexpr float kRestTolerance = 0.01f;
 constexpr double kRestSeconds = 2.0;         // game time watched without input
 constexpr float kOverlapTolerance = 0.001f;  // metres of interpenetration taken as touching
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr const char* kBoard = "bBoard_phys";
 
 struct Size {
     int width, height;
@@ -140,46 +140,26 @@ bool visible(const Gui::DrawItem& item) {
     return !item.text.empty() || item.style.normal.backgroundColor.a > 0.0f || !item.style.normal.background.empty();
 }
 
-// The board's box (its collider, else the unit cube of its mesh) as the main camera shows it.
+// Every board wholly in view and clear of the GUI.
 void checkBoards(Report& report, Size size) {
     const std::string at = " at " + std::to_string(size.width) + "x" + std::to_string(size.height);
-    Camera* cam = Camera::main();
-    if (!cam) {
-        report.add("(scene)", "no camera" + at);
-        return;
-    }
     bool any = false;
-    world().walk([&](Object& o) {
-        if (o.name() != kBoard || !o.activeInHierarchy()) return false;
+    const bool camera = board::eachBoardOnScreen(size.width, size.height, [&](const std::string& path, const board::ScreenBox& b) {
         any = true;
-        glm::vec3 centre(0.0f), extent(1.0f);
-        if (auto* box = o.get<BoxCollider>()) {
-            centre = box->center;
-            extent = box->size;
-        }
-        const glm::mat4 m = o.transform().worldMatrix();
-        float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
-        bool outside = false;
-        for (int c = 0; c < 8; ++c) {
-            const glm::vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
-            const glm::vec3 v = cam->worldToViewportPoint(glm::vec3(m * glm::vec4(centre + extent * corner, 1.0f)));
-            if (!(v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f)) outside = true;
-            const float px = v.x * static_cast<float>(size.width), py = (1.0f - v.y) * static_cast<float>(size.height);
-            left = std::min(left, px);
-            right = std::max(right, px);
-            top = std::min(top, py);
-            bottom = std::max(bottom, py);
-        }
-        if (outside) report.add(o.path(), "not wholly in view" + at);
+        if (!b.wholly) report.add(path, "not wholly in view" + at);
+        const Rect& box = b.rect;
         for (const auto& item : gui().drawList()) {
             if (!visible(item)) continue;
             const Rect& r = item.rect;
-            if (r.x < right && left < r.x + r.w && r.y < bottom && top < r.y + r.h)
-                report.add(o.path(), "covered by the GUI " + item.kind + " \"" + item.text + "\"" + at);
+            if (r.x < box.x + box.w && box.x < r.x + r.w && r.y < box.y + box.h && box.y < r.y + r.h)
+                report.add(path, "covered by the GUI " + item.kind + " \"" + item.text + "\"" + at);
         }
-        return false;
     });
-    if (!any) report.add(kBoard, "no board" + at);
+    if (!camera) {
+        report.add("(scene)", "no camera" + at);
+        return;
+    }
+    if (!any) report.add(board::kBoardName, "no board" + at);
 }
 
 // Scene and template documents the scene reaches: its includes, object templates and the

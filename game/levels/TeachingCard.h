@@ -5,7 +5,10 @@
 // ("Card_" and a name) is stored when it opens. A progress reset forgets the
 // cards with the tutorial marks.
 #pragma once
+#include <glm/glm.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Handle.h"
 #include "platform/core/Registry.h"
@@ -14,6 +17,10 @@ class TeachingCard : public pf::Behaviour {
 public:
     std::string key;  // settings key; presence means "shown"
     pf::ObjRef card;  // the panel
+    // In portrait the card moves down to this fraction of the screen height (its buttons with
+    // it) when every board ends above it, so the bomb icons and level number at the top stay in
+    // view; a long board keeps it where it is. 0: it stays.
+    float portraitBelowBoard = 0.0f;
 
     static constexpr const char* kKeyPrefix = "Card_";
     // Removes every card's key from the settings store.
@@ -28,5 +35,9 @@ public:
     static void reflect(pf::TypeBuilder<TeachingCard>& t);
 
 private:
+    void PlaceBesideBoard();
+
     bool pending_ = false;
+    int placedW_ = 0, placedH_ = 0;  // the screen the card was placed for
+    std::vector<std::pair<glm::vec4*, float>> portraitTops_;  // each rect and its own top
 };

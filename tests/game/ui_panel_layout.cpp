@@ -239,7 +239,7 @@ TEST_P(PanelLayout, NoPanelCoversTheVictoryButton) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, PanelLayout, ::testing::ValuesIn(cases()), caseName);
 
-// The tutorial panels leave in view what they describe: the board and its pieces, the bomb icons
+// The tutorial panels and teaching cards leave in view what they describe: the board and its pieces, the bomb icons
 // and the level number, and every button of the screen but their own (the level strip, the HUD), in
 // both orientations and on wide and tall screens.
 TEST(TutorialPanelPlacement, LeavesWhatItDescribesInView) {
@@ -255,8 +255,11 @@ TEST(TutorialPanelPlacement, LeavesWhatItDescribesInView) {
         auto second = args;
         second.insert(second.end(), {"--scene", "1"});
         auto level2 = playDumps(json{{"T1", " "}}, {}, {5}, 10, second);
+        // With the tutorial seen, level 2 shows its teaching card instead.
+        auto card = playDumps(json{{"T1", " "}, {"T2", " "}}, {}, {5}, 10, second);
         const std::pair<const json*, std::string> shots[] = {{&first[5], "panel 1"}, {&first[15], "panel 2"},
-                                                             {&first[25], "panel 3"}, {&level2[5], "level 2"}};
+                                                             {&first[25], "panel 3"}, {&level2[5], "level 2"},
+                                                             {&card[5], "level 2 card"}};
         for (auto [dump, what] : shots) {
             const std::string at = std::string(size) + ", " + what;
             ASSERT_TRUE(dump->is_object()) << at;
@@ -280,8 +283,10 @@ TEST(TutorialPanelPlacement, LeavesWhatItDescribesInView) {
                 if (w["kind"] != "button") continue;
                 bool own = false;
                 for (const auto& b : p.buttons) own |= b.text == w["text"];
-                if (!own)
-                    EXPECT_FALSE(meet(p.box, rectOf(w))) << at << ": the panel covers the button \"" << w["text"].get<std::string>() << "\"";
+                if (!own) {
+                    EXPECT_FALSE(meet(p.box, rectOf(w)))
+                        << at << ": the panel covers the button \"" << w["text"].get<std::string>() << "\"";
+                }
             }
         }
     }
