@@ -9,6 +9,7 @@
 #include "app/InstallPaths.h"
 #include "app/Solver.h"
 #include "game/board/BoardView.h"
+#include "game/blast/js_customimpulse.h"
 #include "game/localisation/TextKeys.h"
 #include "game/localisation/TextResolver.h"
 #include "platform/core/Engine.h"
@@ -105,7 +106,15 @@ void checkOverlaps(Report& report) {
         report.add(o.a->object().path(), "overlaps " + o.b->object().path() + " by " + metres(o.depth) + " at start");
 }
 
-// Watches every moving body of the scene for the first seconds of game time.
+// A striker has kicked its body: from then on the level moves on purpose.
+bool aStrikerLaunched(const std::vector<Ref<js_customimpulse>>& strikers) {
+    for (const auto& s : strikers)
+        if (js_customimpulse* c = s.get(); !c || !c->launchPending()) return true;
+    return false;
+}
+
+// Watches every moving body of the scene for the first seconds of game time, or until the first
+// striker launches (a kick at the start launches at once).
 void checkRest(Report& report) {
     struct Watched {
         Ref<RigidBody> body;
@@ -118,8 +127,12 @@ void checkRest(Report& report) {
     for (RigidBody* b : world().findAll<RigidBody>())
         if (b->enabled() && !b->isKinematic && b->mass > 0.0f)
             watched.push_back({Ref<RigidBody>(b), b->object().path(), b->object().transform().position()});
+    std::vector<Ref<js_customimpulse>> strikers;
+    for (js_customimpulse* c : world().findAll<js_customimpulse>())
+        if (c->enabled() && c->object().activeInHierarchy()) strikers.push_back(Ref<js_customimpulse>(c));
     while (time().time < kRestSeconds - 1e-9) {
         Engine::get().frame(kFrame);
+        if (aStrikerLaunched(strikers)) break;
         for (auto& w : watched) {
             if (RigidBody* b = w.body.get(); b && !b->object().destroying())
                 w.moved = std::max(w.moved, glm::length(b->object().transform().position() - w.start));

@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"covered",
              5,
              {"scenes/covered.json: bBoard_phys: covered by the GUI box \"\" at 1280x720",
-              "scenes/covered.json: bBoard_phys: covered by the GUI box \"\" at 720x1280"}}),
+              "scenes/covered.json: bBoard_phys: covered by the GUI box \"\" at 720x1280"}},
+        // A striker kicking its piece at the start, another after 1 s: the level moves on purpose.
+        Case{"kicked", 6, {}}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 TEST(Lint, EveryFixtureSceneInOneRunAndABadIndex) {
@@ -68,9 +70,9 @@ TEST(Lint, EveryFixtureSceneInOneRunAndABadIndex) {
     EXPECT_NE(all.output.find("scenes/covered.json: "), std::string::npos) << all.output;
     EXPECT_EQ(all.output.find("scenes/clean.json: "), std::string::npos) << all.output;
 
-    const LintRun beyond = lint(6, pf::test::fixture("lint"));
+    const LintRun beyond = lint(7, pf::test::fixture("lint"));
     EXPECT_EQ(beyond.status, 1);
-    EXPECT_EQ(beyond.output, "scene 6: the build list has 6 scenes\n");
+    EXPECT_EQ(beyond.output, "scene 7: the build list has 7 scenes\n");
 }
 
 TEST(Lint, EveryShippedLevelIsClean) {
