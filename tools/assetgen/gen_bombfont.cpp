@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Glyphs.h"
+#include "OutDir.h"
 
 namespace {
 
@@ -97,18 +98,8 @@ std::string jsonKey(char c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_bombfont OUTDIR\n");
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "gen_bombfont: %s: cannot create directory: %s\n", dir.c_str(),
-                     ec.message().c_str());
-        return 1;
-    }
+    std::filesystem::path dir;
+    if (const int status = pf::assetgen::prepareOutDir(argc, argv, "gen_bombfont", dir)) return status;
 
     std::vector<Placed> placed;
     for (const GlyphShape& g : pf::assetgen::bombFontGlyphs()) {

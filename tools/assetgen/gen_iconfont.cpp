@@ -7,19 +7,11 @@
 #include <system_error>
 
 #include "IconGlyphs.h"
+#include "OutDir.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_iconfont OUTDIR\n");
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "gen_iconfont: %s: cannot create directory: %s\n", dir.c_str(), ec.message().c_str());
-        return 1;
-    }
+    std::filesystem::path dir;
+    if (const int status = pf::assetgen::prepareOutDir(argc, argv, "gen_iconfont", dir)) return status;
     try {
         const auto bytes = pf::assetgen::writeTrueType(pf::assetgen::kIconFontMetrics, pf::assetgen::iconFontGlyphs());
         const auto path = dir / "icons.ttf";

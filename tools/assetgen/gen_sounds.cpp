@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Music.h"
+#include "OutDir.h"
 #include "SoundEffects.h"
 #include "Wav.h"
 
@@ -42,18 +43,8 @@ bool write(const std::filesystem::path& path, const Signal& signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_sounds OUTDIR\n");
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "gen_sounds: %s: cannot create directory: %s\n", dir.c_str(),
-                     ec.message().c_str());
-        return 1;
-    }
+    std::filesystem::path dir;
+    if (const int status = pf::assetgen::prepareOutDir(argc, argv, "gen_sounds", dir)) return status;
     try {
         for (const Effect& e : kEffects) {
             if (!write(dir / e.file, e.make())) return 1;
