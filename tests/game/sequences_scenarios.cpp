@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Cleared one ahead of the progress (0): the button goes back to the progress.
                       Destination{"progress_level", 1, "level02_win.jsonl", 0},
                       // The last scene: a random cleared level; none is cleared yet, so scene 0.
-                      Destination{"last_scene_random", 18, "level19_win.jsonl", 0}),
+                      Destination{"last_scene_random", 30, "level30_win.jsonl", 0}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(DefeatScenario, ReloadsOnce125SecondsAfterTheDefeat) {
