@@ -41,9 +41,25 @@ inline void checkErrorLine(const std::string& e) {
 #include <vector>
 
 #include "platform/core/Codec.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
 
 namespace pf::fuzz {
+
+// A quiet headless engine with its settings in memory, for targets that run the engine. A
+// content folder given here is the engine's own; `assets` joins it in the search.
+inline bool startEngine(const char* contentDir = nullptr, const char* assetsDir = nullptr) {
+    log::setQuiet(true);
+    EngineConfig cfg;
+    cfg.headless = true;
+    if (contentDir) cfg.contentDir = contentDir;
+    if (assetsDir) cfg.assetsDir = assetsDir;
+    Settings::get().openMemory();
+    Engine::get().init(cfg);
+    return true;
+}
 
 // Loads the bytes as the content file `name` of a scratch folder searched before `roots`, as a
 // scene naming it would, after clearing the loader's cache; a refusal is one line.

@@ -10,23 +10,10 @@
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
-#include "platform/settings/Settings.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-namespace {
-bool setUp() {
-    pf::log::setQuiet(true);
-    pf::EngineConfig cfg;
-    cfg.headless = true;
-    cfg.contentDir = PF_FIXTURES;
-    pf::Settings::get().openMemory();
-    pf::Engine::get().init(cfg);
-    return true;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = setUp();
+    static const bool ready = pf::fuzz::startEngine(PF_FIXTURES);
     (void)ready;
     auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
     if (doc.is_discarded()) return 0;

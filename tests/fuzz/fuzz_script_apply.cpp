@@ -10,23 +10,15 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Script.h"
 #include "platform/log/Log.h"
-#include "platform/settings/Settings.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 constexpr std::int64_t kMaxFrames = 120;
 
 bool setUp() {
-    pf::log::setQuiet(true);
     pf::app::registerCoreActions();
-    pf::EngineConfig cfg;
-    cfg.headless = true;
-    cfg.contentDir = PF_CONTENT;
-    cfg.assetsDir = PF_ASSETS;
     pf::content::setRoots({PF_CONTENT, PF_ASSETS});
-    pf::Settings::get().openMemory();
-    pf::Engine::get().init(cfg);
-    return true;
+    return pf::fuzz::startEngine(PF_CONTENT, PF_ASSETS);
 }
 }  // namespace
 

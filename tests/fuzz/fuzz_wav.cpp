@@ -13,17 +13,12 @@
 #include "platform/core/Codec.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
-#include "platform/settings/Settings.h"
 #include "platform/core/Scene.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 bool openMixer() {
-    pf::log::setQuiet(true);
-    pf::EngineConfig cfg;
-    cfg.headless = true;
-    pf::Settings::get().openMemory();
-    pf::Engine::get().init(cfg);
+    pf::fuzz::startEngine();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     return SDL_Init(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
 }
