@@ -40,10 +40,12 @@ void TeachingCard::PlaceBesideBoard() {
     placedW_ = W;
     placedH_ = H;
     if (portraitTops_.empty()) {
-        if (auto* box = card->get<js_panelBox>()) portraitTops_.push_back({&box->portraitRect, box->portraitRect.y});
+        // The panel's own rect first: the shift is measured from its top.
+        auto* box = card->get<js_panelBox>();
+        if (!box) return;
+        portraitTops_.push_back({&box->portraitRect, box->portraitRect.y});
         for (auto* b : card->getAllInChildren<js_panelButton>(true)) portraitTops_.push_back({&b->portraitRect, b->portraitRect.y});
     }
-    if (portraitTops_.empty()) return;
     float boardsEnd = 0.0f;
     board::eachBoardOnScreen(W, H, [&](const std::string&, const board::ScreenBox& b) {
         boardsEnd = std::max(boardsEnd, b.rect.y + b.rect.h);
