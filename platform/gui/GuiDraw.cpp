@@ -237,7 +237,12 @@ void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH, TextCach
     float y = item.rect.y + pad;
     if (row3 == 1) y = item.rect.y + (item.rect.h - blockH) * 0.5f;
     if (row3 == 2) y = item.rect.y + item.rect.h - pad - blockH;
-    dl->PushClipRect(a, b, true);
+    // Only text that overflows its rect is clipped: a clip rect of its own ends the GUI's batch, and
+    // every extra draw call costs a software rasteriser an allocation or two.
+    float widest = 0.0f;
+    for (float lw : lay.widths) widest = std::max(widest, lw);
+    const bool clip = widest > item.rect.w - 2.0f * pad || blockH > item.rect.h;
+    if (clip) dl->PushClipRect(a, b, true);
     // Each line takes the alignment on its own, so wrapped centred text stays centred line by line.
     const char* text = item.text.data();
     for (std::size_t i = 0; i < lay.lines.size(); ++i) {
@@ -249,7 +254,7 @@ void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH, TextCach
                     text + lay.lines[i].second);
         y += size;
     }
-    dl->PopClipRect();
+    if (clip) dl->PopClipRect();
 }
 
 void drawOverlay() {
