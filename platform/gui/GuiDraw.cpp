@@ -241,7 +241,7 @@ void drawItem(ImDrawList* dl, const Gui::DrawItem& item, float screenH, TextCach
     // every extra draw call costs a software rasteriser an allocation or two.
     float widest = 0.0f;
     for (float lw : lay.widths) widest = std::max(widest, lw);
-    const bool clip = widest > item.rect.w - 2.0f * pad || blockH > item.rect.h;
+    const bool clip = widest > item.rect.w - 2.0f * pad || blockH > item.rect.h - 2.0f * pad;
     if (clip) dl->PushClipRect(a, b, true);
     // Each line takes the alignment on its own, so wrapped centred text stays centred line by line.
     const char* text = item.text.data();
