@@ -1,6 +1,5 @@
 #include "game/board/BoardView.h"
 
-#include <algorithm>
 #include <glm/glm.hpp>
 
 #include "platform/core/Object.h"
@@ -20,20 +19,12 @@ bool eachBoardOnScreen(int W, int H, const std::function<void(const std::string&
             centre = box->center;
             extent = box->size;
         }
-        const glm::mat4 m = o.transform().worldMatrix();
-        float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+        const pf::Camera::BoxOnScreen b =
+            cam->boxOnScreen(o.transform().worldMatrix(), centre - 0.5f * extent, centre + 0.5f * extent,
+                             {static_cast<float>(W), static_cast<float>(H)});
         ScreenBox out;
-        for (int c = 0; c < 8; ++c) {
-            const glm::vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
-            const glm::vec3 v = cam->worldToViewportPoint(glm::vec3(m * glm::vec4(centre + extent * corner, 1.0f)));
-            if (!(v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f)) out.wholly = false;
-            const float px = v.x * static_cast<float>(W), py = (1.0f - v.y) * static_cast<float>(H);
-            left = std::min(left, px);
-            right = std::max(right, px);
-            top = std::min(top, py);
-            bottom = std::max(bottom, py);
-        }
-        out.rect = {left, top, right - left, bottom - top};
+        out.rect = {b.lo.x, b.lo.y, b.hi.x - b.lo.x, b.hi.y - b.lo.y};
+        out.wholly = b.inView;
         each(o.path(), out);
         return false;
     });

@@ -53,6 +53,23 @@ glm::mat4 Camera::viewMatrix() const {
     return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(cameraToWorld(*this));
 }
 
+Camera::BoxOnScreen Camera::boxOnScreen(const glm::mat4& model, const glm::vec3& lo, const glm::vec3& hi,
+                                        glm::vec2 screen) const {
+    BoxOnScreen out;
+    out.lo = glm::vec2(1e30f);
+    out.hi = glm::vec2(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        const glm::vec3 corner{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z};
+        const glm::vec3 v = worldToViewportPoint(glm::vec3(model * glm::vec4(corner, 1.0f)));
+        out.inFront = out.inFront && v.z > 0.0f;
+        out.inView = out.inView && v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
+        const glm::vec2 p{v.x * screen.x, (1.0f - v.y) * screen.y};
+        out.lo = glm::min(out.lo, p);
+        out.hi = glm::max(out.hi, p);
+    }
+    return out;
+}
+
 glm::vec3 Camera::worldToViewportPoint(const glm::vec3& world) const {
     const glm::vec4 clip = projectionMatrix() * viewMatrix() * glm::vec4(world, 1.0f);
     const glm::vec3 local = glm::vec3(glm::inverse(cameraToWorld(*this)) * glm::vec4(world, 1.0f));

@@ -42,6 +42,15 @@ public:
     // The inverse of worldToViewportPoint (z = distance in front).
     glm::vec3 viewportToWorldPoint(const glm::vec3& viewport) const;
 
+    // Where a box, corners lo and hi in the space of `model`, stands on a screen of `screen`
+    // pixels: the bounds of its projected corners in pixels from the top-left, whether every
+    // corner is in front of the camera, and whether every corner is also inside the view.
+    struct BoxOnScreen {
+        glm::vec2 lo{0.0f}, hi{0.0f};
+        bool inFront = true, inView = true;
+    };
+    BoxOnScreen boxOnScreen(const glm::mat4& model, const glm::vec3& lo, const glm::vec3& hi, glm::vec2 screen) const;
+
     static void reflect(TypeBuilder<Camera>& t);
 
 private:

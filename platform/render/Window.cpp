@@ -158,21 +158,10 @@ void textOf(const Object& o, nlohmann::json& out) {
         Camera* cam = Camera::main();
         const std::shared_ptr<const Mesh> mesh = r->mesh();
         if (cam && mesh && !mesh->indices.empty()) {
-            const glm::mat4 world = o.transform().worldMatrix();
             const glm::vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-            glm::vec2 lo{1e30f}, hi{-1e30f};
-            bool seen = true;
-            for (int i = 0; i < 8; ++i) {
-                const glm::vec3 corner{(i & 1) ? mesh->boundsMax.x : mesh->boundsMin.x,
-                                       (i & 2) ? mesh->boundsMax.y : mesh->boundsMin.y,
-                                       (i & 4) ? mesh->boundsMax.z : mesh->boundsMin.z};
-                const glm::vec3 v = cam->worldToViewportPoint(glm::vec3(world * glm::vec4(corner, 1.0f)));
-                seen = seen && v.z > 0.0f;
-                const glm::vec2 p{v.x * screen.x, (1.0f - v.y) * screen.y};
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
-            if (seen) out["meshScreenRect"] = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+            const Camera::BoxOnScreen b =
+                cam->boxOnScreen(o.transform().worldMatrix(), mesh->boundsMin, mesh->boundsMax, screen);
+            if (b.inFront) out["meshScreenRect"] = {b.lo.x, b.lo.y, b.hi.x - b.lo.x, b.hi.y - b.lo.y};
         }
     }
     // The colour it is drawn in this frame (own copy or shared material), for colour checks.
