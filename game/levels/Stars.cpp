@@ -1,8 +1,5 @@
 #include "game/levels/Stars.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/settings/Settings.h"
 
 namespace stars {
@@ -31,13 +28,7 @@ int Record(int scene, int earned) {
     return earned;
 }
 
-void ForgetAll() {
-    auto& store = pf::Settings::get();
-    std::vector<std::string> keys;
-    for (const auto& [k, v] : store.values())
-        if (k.rfind(kKeyPrefix, 0) == 0) keys.push_back(k);
-    for (const std::string& k : keys) store.remove(k);
-}
+void ForgetAll() { pf::Settings::get().removePrefix(kKeyPrefix); }
 
 std::string Row(int count) {
     std::string row;

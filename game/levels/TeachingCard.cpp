@@ -1,7 +1,6 @@
 #include "game/levels/TeachingCard.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "game/board/BoardView.h"
 #include "game/display/ScreenOrientationMy.h"
@@ -21,13 +20,7 @@ void TeachingCard::reflect(pf::TypeBuilder<TeachingCard>& t) {
     t.message("Close", &TeachingCard::Close);
 }
 
-void TeachingCard::ForgetAll() {
-    auto& store = pf::Settings::get();
-    std::vector<std::string> keys;
-    for (const auto& [k, v] : store.values())
-        if (k.rfind(kKeyPrefix, 0) == 0) keys.push_back(k);
-    for (const std::string& k : keys) store.remove(k);
-}
+void TeachingCard::ForgetAll() { pf::Settings::get().removePrefix(kKeyPrefix); }
 
 void TeachingCard::onCreate() {
     pending_ = !key.empty() && !pf::Settings::get().has(key);

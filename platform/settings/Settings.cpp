@@ -204,6 +204,13 @@ void Settings::remove(const std::string& key) {
     if (values_.erase(key)) dirty_ = true;
 }
 
+void Settings::removePrefix(const std::string& prefix) {
+    for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.rfind(prefix, 0) == 0;) {
+        it = values_.erase(it);
+        dirty_ = true;
+    }
+}
+
 void Settings::clear() {
     if (!values_.empty()) dirty_ = true;
     values_.clear();

@@ -43,6 +43,8 @@ public:
     void setInt(const std::string& key, int value);
     void setString(const std::string& key, const std::string& value);
     void remove(const std::string& key);
+    // Removes every key that starts with `prefix`.
+    void removePrefix(const std::string& prefix);
     void clear();
     const std::map<std::string, Value>& values() const { return values_; }
 

@@ -67,6 +67,21 @@ TEST_F(SettingsStore, SettingTheSameValueIsNoChange) {
     EXPECT_TRUE(s.dirty());
 }
 
+// A family of keys goes at once, and only that family: keys that sort beside it stay.
+TEST_F(SettingsStore, RemovingAPrefixTakesOnlyTheKeysThatStartWithIt) {
+    s.open(tempDir());
+    for (const char* k : {"Card", "Card_", "Card_arrow", "Card_zones", "Card`", "Cards", "Bard_x", "Stars_1"})
+        s.setInt(k, 1);
+    ASSERT_TRUE(s.flush());
+    s.removePrefix("Nothing_");
+    EXPECT_FALSE(s.dirty()) << "no key went";
+    s.removePrefix("Card_");
+    EXPECT_TRUE(s.dirty());
+    std::vector<std::string> left;
+    for (const auto& [k, v] : s.values()) left.push_back(k);
+    EXPECT_EQ(left, (std::vector<std::string>{"Bard_x", "Card", "Card`", "Cards", "Stars_1"}));
+}
+
 TEST_F(SettingsStore, AFileThatIsNoObjectIsKeptAsideLoggedAndDefaultsUsed) {
     const std::pair<const char*, std::string> cases[] = {
         {"torn JSON", "{\"LevelProgress\": 3, \"T1"},
