@@ -3,6 +3,7 @@
 
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/render/GlyphSet.h"
 #include "platform/render/ScreenText.h"
 #include "platform/render/TextMesh.h"
 #include "platform/text/Text.h"
@@ -76,6 +77,8 @@ void TextResolver::onCreate() {
     if (!_dictionary.loaded) {
         _dictionary.entries = LoadDictionary(pf::text::systemLanguage());
         _dictionary.loaded = true;
+        // The fonts bake the language's letters before the first text is drawn, not one at a time.
+        for (const auto& [key, value] : _dictionary.entries) pf::glyphs::reserveText(value);
     }
     TranslateAllText();
 }

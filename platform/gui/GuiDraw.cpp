@@ -20,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/GlDraw.h"
+#include "platform/render/GlyphSet.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TrueType.h"
@@ -52,6 +53,10 @@ struct DrawState {
     // Font name → file, resolved once: resolving looks at the disk.
     std::map<std::string, std::string, std::less<>> fontFiles;
     bool atlasDirty = true;
+    // The characters the atlas holds, as ImGui ranges (pairs, then 0), and the glyph set's
+    // generation they were taken at.
+    std::vector<ImWchar> ranges;
+    std::uint32_t rangesAt = 0;
     std::map<std::string, std::shared_ptr<Texture>> images;
     std::vector<TextCache> texts;  // by the widget's place in the pass
     GLuint atlasTexture = 0;
@@ -114,6 +119,22 @@ const ImFontConfig& atlasConfig() {
     return c;
 }
 
+// Characters new to the glyph set in this pass's texts; the atlas is made again when the
+// characters it should hold changed.
+void takeCharacters(const std::vector<Gui::DrawItem>& items) {
+    for (const auto& item : items)
+        forEachCodePoint(item.text, [](char32_t c) {
+            if (c >= 0x80 && !glyphs::contains(c)) glyphs::reserve(c);
+        });
+    auto& s = S();
+    if (s.rangesAt == glyphs::generation() && !s.ranges.empty()) return;
+    s.rangesAt = glyphs::generation();
+    std::vector<ImWchar> ranges = guiAtlasRanges(glyphs::all());
+    if (ranges == s.ranges) return;
+    s.ranges = std::move(ranges);
+    s.atlasDirty = true;
+}
+
 void rebuildAtlas() {
     S().texts.clear();  // the fonts are made anew: cached layouts would point at old ones
     ImGuiIO& io = ImGui::GetIO();
@@ -126,7 +147,7 @@ void rebuildAtlas() {
         if (auto checked = render::readTrueType(file); !checked)
             log::error(checked.error() + "; using ImGui's own font");
         else
-            font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, &atlasConfig(), guiGlyphRanges());
+            font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, &atlasConfig(), S().ranges.data());
         if (!font) font = io.Fonts->AddFontDefault();
         fonts[file] = font;
     }
@@ -272,6 +293,7 @@ void drawOverlay() {
         S().fonts[kDefaultFont] = nullptr;
         S().atlasDirty = true;
     }
+    takeCharacters(items);
     if (S().atlasDirty) rebuildAtlas();
 
     ImGuiIO& io = ImGui::GetIO();

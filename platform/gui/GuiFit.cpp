@@ -118,4 +118,23 @@ const unsigned short* guiGlyphRanges() {
     return kRanges;
 }
 
+std::vector<unsigned short> guiAtlasRanges(const std::vector<char32_t>& chars) {
+    std::vector<ImWchar> out;
+    const ImWchar* blocks = guiGlyphRanges();
+    for (char32_t c : chars) {
+        bool in = false;
+        for (const ImWchar* b = blocks; b[0] && !in; b += 2) in = c >= b[0] && c <= b[1];
+        if (!in) continue;
+        const auto w = static_cast<ImWchar>(c);
+        if (!out.empty() && out.back() + 1 == w) {
+            out.back() = w;
+        } else {
+            out.push_back(w);
+            out.push_back(w);
+        }
+    }
+    out.push_back(0);
+    return out;
+}
+
 }  // namespace pf

@@ -39,6 +39,9 @@ GuiTextFit fitGuiText(const std::string& text, const Rect& rect, const GuiStyle&
 // of the shipped languages, Cyrillic and typographic punctuation. Tests that measure text use
 // the same ranges, so they measure what players see.
 const unsigned short* guiGlyphRanges();
+// The characters of `chars` (ascending) inside those ranges, as ranges of their own: the atlas
+// bakes what the run shows, not every letter of the blocks.
+std::vector<unsigned short> guiAtlasRanges(const std::vector<char32_t>& chars);
 
 // The measure of a Dear ImGui font (the one the GUI draws with); needs only its atlas built.
 GuiTextMeasure imguiTextMeasure(const ImFont* font);

@@ -9,22 +9,49 @@
 #include <sstream>
 
 #include "platform/core/Scene.h"
+#include "platform/log/Log.h"
 #include "platform/render/Assets.h"
+#include "platform/render/GlyphSet.h"
 #include "platform/render/TrueType.h"
 
 namespace pf {
+
+void Font::bake(const std::function<void(Font&)>& how) const {
+    bakedAt_ = glyphs::generation();
+    ++bakes_;
+    how(const_cast<Font&>(*this));
+}
 
 void Font::ensureBuilt() const {
     if (!build_) return;
     auto build = std::move(build_);
     build_ = nullptr;
-    build(const_cast<Font&>(*this));
+    bake(build);
 }
 
 const Glyph* Font::glyph(char32_t c) const {
     ensureBuilt();
     auto it = glyphs_.find(c);
+    if (it != glyphs_.end()) return &it->second;
+    if (!rebake_) return nullptr;
+    // A character the font cannot draw stays missing without a bake per call.
+    glyphs::reserve(c);
+    if (bakedAt_ == glyphs::generation()) return nullptr;
+    bake(rebake_);
+    it = glyphs_.find(c);
     return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+void Font::holdText(std::string_view utf8) const {
+    ensureBuilt();
+    if (!rebake_) return;
+    bool missing = false;
+    forEachCodePoint(utf8, [&](char32_t c) {
+        if (c < 0x80 || glyphs_.count(c)) return;
+        glyphs::reserve(c);
+        missing = true;
+    });
+    if (missing && bakedAt_ != glyphs::generation()) bake(rebake_);
 }
 
 const std::shared_ptr<Texture>& Font::atlas() const {
@@ -43,7 +70,7 @@ namespace {
 constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 constexpr float kBakePixels = 48.0f;
-constexpr int kAtlas = 1024;
+constexpr int kMaxAtlas = 4096;
 
 std::map<std::string, std::shared_ptr<Font>>& fonts() {
     static std::map<std::string, std::shared_ptr<Font>> c;
@@ -58,58 +85,68 @@ std::string fontPath(const std::string& name) {
     return std::filesystem::exists(sys) ? sys : "";
 }
 
-// Latin (with the accents of the shipped languages), Greek and Cyrillic.
+// The blocks a TrueType font may bake: Latin (with the accents of the shipped languages), Greek
+// and Cyrillic; other characters draw as '?'.
 struct Span {
-    int first, count;
+    char32_t first, count;
 };
 constexpr Span kSpans[] = {{32, 95}, {160, 224}, {0x370, 0x90}, {0x400, 0x100}, {0x2010, 0x20}, {0x20AC, 1}};
 
-// Packs every glyph of kSpans into one alpha atlas (one channel: a quarter of RGBA; its CPU copy
-// goes once it is on the GPU).
+bool inSpans(char32_t c) {
+    for (const Span& s : kSpans)
+        if (c >= s.first && c < s.first + s.count) return true;
+    return false;
+}
+
+// Packs the glyph set's characters of kSpans into one alpha atlas (one channel: a quarter of
+// RGBA; its CPU copy goes once it is on the GPU), the smallest power-of-two size they fit. A font
+// baked again keeps its texture object, so what draws with it keeps its place in the batches.
 void packTrueType(Font& f, const std::vector<unsigned char>& data) {
-    auto tex = std::make_shared<Texture>();
+    std::vector<int> chars;
+    for (char32_t c : glyphs::all())
+        if (inSpans(c)) chars.push_back(static_cast<int>(c));
+    std::shared_ptr<Texture> tex = f.atlas() ? f.atlas() : std::make_shared<Texture>();
     tex->name = f.name + " atlas";
-    tex->width = tex->height = kAtlas;
     tex->channels = 1;
     tex->freeAfterUpload = true;
-    tex->rgba.resize(static_cast<std::size_t>(kAtlas * kAtlas));
-    std::map<char32_t, Glyph> glyphs;
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, tex->rgba.data(), kAtlas, kAtlas, 0, 2, nullptr)) {
-        f.setGlyphs({}, tex);
-        return;
+    tex->dirty = true;
+    std::vector<stbtt_packedchar> packed(chars.size());
+    stbtt_pack_range range{kBakePixels, 0, chars.data(), static_cast<int>(chars.size()), packed.data(), 0, 0};
+    bool fitted = false;
+    for (int w = 256, h = 256; !fitted && w <= kMaxAtlas; (w == h ? w : h) *= 2) {
+        tex->width = w;
+        tex->height = h;
+        tex->rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        packed.assign(chars.size(), stbtt_packedchar{});
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, tex->rgba.data(), w, h, 0, 2, nullptr)) break;
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        fitted = stbtt_PackFontRanges(&pc, data.data(), 0, &range, 1) == 1;
+        stbtt_PackEnd(&pc);
     }
-    stbtt_PackSetOversampling(&pc, 1, 1);
-    std::vector<std::vector<stbtt_packedchar>> packed;
-    std::vector<stbtt_pack_range> ranges;
-    for (const Span& s : kSpans) packed.emplace_back(static_cast<std::size_t>(s.count));
-    for (std::size_t i = 0; i < std::size(kSpans); ++i)
-        ranges.push_back({kBakePixels, kSpans[i].first, nullptr, kSpans[i].count, packed[i].data(), 0, 0});
-    stbtt_PackFontRanges(&pc, data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
-    stbtt_PackEnd(&pc);
-    for (std::size_t i = 0; i < std::size(kSpans); ++i)
-        for (int k = 0; k < kSpans[i].count; ++k) {
-            const stbtt_packedchar& pcg = packed[i][static_cast<std::size_t>(k)];
-            if (pcg.xadvance == 0.0f && pcg.x1 == pcg.x0) continue;
-            Glyph g;
-            g.x0 = pcg.x0;
-            g.y0 = pcg.y0;
-            g.x1 = pcg.x1;
-            g.y1 = pcg.y1;
-            g.xoff = pcg.xoff;
-            g.yoff = pcg.yoff + f.ascent;  // from the line top
-            g.advance = pcg.xadvance;
-            glyphs[static_cast<char32_t>(kSpans[i].first + k)] = g;
-        }
+    std::map<char32_t, Glyph> glyphs;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        const stbtt_packedchar& pcg = packed[k];
+        if (pcg.xadvance == 0.0f && pcg.x1 == pcg.x0) continue;  // not in the font, or not packed
+        Glyph g;
+        g.x0 = pcg.x0;
+        g.y0 = pcg.y0;
+        g.x1 = pcg.x1;
+        g.y1 = pcg.y1;
+        g.xoff = pcg.xoff;
+        g.yoff = pcg.yoff + f.ascent;  // from the line top
+        g.advance = pcg.xadvance;
+        glyphs[static_cast<char32_t>(chars[k])] = g;
+    }
     f.setGlyphs(std::move(glyphs), tex);
 }
 
 Result<std::shared_ptr<Font>> loadTrueType(const std::string& name, const std::string& path) {
     auto file = readTrueType(path);
     if (!file) return Error{file.error()};
-    auto data = std::make_shared<std::vector<unsigned char>>(std::move(file.value()));
+    const std::vector<unsigned char>& data = file.value();
     stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, data->data(), stbtt_GetFontOffsetForIndex(data->data(), 0)))
+    if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
         return Error{path + ": not a readable TrueType font"};
     auto f = std::make_shared<Font>();
     f->name = name;
@@ -118,21 +155,23 @@ Result<std::shared_ptr<Font>> loadTrueType(const std::string& name, const std::s
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
     f->ascent = static_cast<float>(ascent) * scale;
     f->lineHeight = static_cast<float>(ascent - descent + gap) * scale;
-    // The file stays in memory until the first glyph is asked for, then goes.
-    f->setBuilder([data](Font& font) { packTrueType(font, *data); });
+    // Only the metrics stay: each bake (the first glyph asked for, a character new to the glyph
+    // set) reads the file again, so a font that is loaded but never drawn holds no memory.
+    auto bake = [path](Font& font) {
+        if (auto again = readTrueType(path))
+            packTrueType(font, again.value());
+        else
+            log::error(again.error() + "; its texts are not drawn");
+    };
+    f->setBuilder(bake);
+    f->setRebaker(bake);
     return f;
 }
 
-// Decodes one UTF-8 code point from a glyph table key.
+// The first code point of a glyph table key.
 char32_t firstCodePoint(const std::string& s) {
-    if (s.empty()) return 0;
-    const auto c = static_cast<unsigned char>(s[0]);
-    if (c < 0x80) return c;
-    int n = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : 1;
-    char32_t cp = c & (0x3F >> n);
-    for (int i = 1; i <= n && i < static_cast<int>(s.size()); ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[static_cast<std::size_t>(i)]) & 0x3F);
-    return cp;
+    const std::u32string cps = decodeUtf8(s);
+    return cps.empty() ? 0 : cps[0];
 }
 
 Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::string& path) {
@@ -153,6 +192,8 @@ Result<std::shared_ptr<Font>> loadImageFont(const std::string& name, const std::
     const std::string imageName = (dir.empty() ? "" : dir + "/") + imageFile;
     auto tex = loadTexture(imageName);
     if (!tex) return Error{path + ": \"image\": " + tex.error()};
+    // Only the GPU reads a font's atlas: its pixels leave memory once uploaded.
+    tex.value()->freeAfterUpload = true;
     auto f = std::make_shared<Font>();
     f->name = name;
     f->imageFont = true;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Codec.h"
 #include "platform/render/Texture.h"
@@ -30,18 +31,31 @@ public:
     bool imageFont = false;  // coloured glyphs (the bomb) are drawn with their own colours
 
     // Both are made on first use: a TrueType font rasterises its atlas only once a glyph is
-    // measured or drawn, so runs that never show text never pay for it.
+    // measured or drawn, so runs that never show text never pay for it. It bakes the characters
+    // of the glyph set (GlyphSet.h); asked for one it lacks, it adds it to the set and bakes
+    // again, which ends the life of every Glyph pointer and atlas rectangle handed out before.
     const Glyph* glyph(char32_t c) const;
     const std::shared_ptr<Texture>& atlas() const;
+    // Bakes again at most once so that every character of the text is in (layout calls it
+    // first, so one layout never mixes two bakes).
+    void holdText(std::string_view utf8) const;
+    // How many times the atlas was baked: layouts made before the last bake are stale.
+    std::uint32_t bakes() const { return bakes_; }
 
-    // For loaders: the glyph table and atlas now, or a routine that fills both when first asked.
+    // For loaders: the glyph table and atlas now, or a routine that fills both when first asked
+    // and, for fonts that can bake again, a routine that does it with the glyph set of the time.
     void setGlyphs(std::map<char32_t, Glyph> glyphs, std::shared_ptr<Texture> atlas);
     void setBuilder(std::function<void(Font&)> build) { build_ = std::move(build); }
+    void setRebaker(std::function<void(Font&)> rebake) { rebake_ = std::move(rebake); }
     bool built() const { return !build_; }
 
 private:
     void ensureBuilt() const;
+    void bake(const std::function<void(Font&)>& how) const;
     mutable std::function<void(Font&)> build_;
+    std::function<void(Font&)> rebake_;
+    mutable std::uint32_t bakedAt_ = 0;  // the glyph set's generation at the last bake
+    mutable std::uint32_t bakes_ = 0;
     mutable std::shared_ptr<Texture> atlas_;
     mutable std::map<char32_t, Glyph> glyphs_;
 };

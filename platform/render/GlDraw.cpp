@@ -33,6 +33,7 @@ namespace {
 
 struct MeshProgram {
     GLuint id = 0;
+    bool tried = false;
     GLint viewProj, model, normalMat, color, tex, useTex, mode, lightDir, eye, gridColor, gridWidth;
 };
 struct QuadProgram {
@@ -52,6 +53,7 @@ static_assert(kVariants == shaders::kInstancedVariantCount);
 
 struct InstProgram {
     GLuint id = 0;
+    bool tried = false;
     GLint viewProj, tex, toLight, eye, gridColor, gridWidth;
     int frameSet = -1;  // the frame whose camera uniforms it holds
 };
@@ -145,6 +147,45 @@ GLuint link(const shaders::Source& source) {
         log::error("render: shader program " + source.name + " did not link: " + buf);
         return 0;
     }
+    return p;
+}
+
+// Programs link the first time something draws with them: a level uses only some of the
+// shading variants, and the one-at-a-time program draws only with instancing off, so the rest
+// are never compiled (and headless screenshots compile only what they show). A program that does
+// not link is tried once; its draws are skipped with the error logged.
+MeshProgram& meshProgram() {
+    MeshProgram& m = S.mesh;
+    if (m.tried) return m;
+    m.tried = true;
+    m.id = link(shaders::mesh());
+    if (!m.id) return m;
+    m.viewProj = glGetUniformLocation(m.id, "uViewProj");
+    m.model = glGetUniformLocation(m.id, "uModel");
+    m.normalMat = glGetUniformLocation(m.id, "uNormalMat");
+    m.color = glGetUniformLocation(m.id, "uColor");
+    m.tex = glGetUniformLocation(m.id, "uTex");
+    m.useTex = glGetUniformLocation(m.id, "uUseTex");
+    m.mode = glGetUniformLocation(m.id, "uMode");
+    m.lightDir = glGetUniformLocation(m.id, "uLightDir");
+    m.eye = glGetUniformLocation(m.id, "uEye");
+    m.gridColor = glGetUniformLocation(m.id, "uGridColor");
+    m.gridWidth = glGetUniformLocation(m.id, "uGridWidth");
+    return m;
+}
+
+InstProgram& instProgram(Variant v) {
+    InstProgram& p = S.inst[v];
+    if (p.tried) return p;
+    p.tried = true;
+    p.id = link(shaders::instanced(v));
+    if (!p.id) return p;
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.tex = glGetUniformLocation(p.id, "uTex");
+    p.toLight = glGetUniformLocation(p.id, "uToLight");
+    p.eye = glGetUniformLocation(p.id, "uEye");
+    p.gridColor = glGetUniformLocation(p.id, "uGridColor");
+    p.gridWidth = glGetUniformLocation(p.id, "uGridWidth");
     return p;
 }
 
@@ -414,22 +455,25 @@ void uploadMerged() {
                static_cast<GLsizeiptr>(S.mergedIndices.size() * sizeof(std::uint32_t)));
 }
 
-void useInstProgram(Variant v, const glm::mat4& viewProj, const glm::vec3& eye) {
-    InstProgram& p = S.inst[v];
+// False when the variant's program is not there to draw with.
+bool useInstProgram(Variant v, const glm::mat4& viewProj, const glm::vec3& eye) {
+    InstProgram& p = instProgram(v);
+    if (!p.id) return false;
     useProgram(p.id);
-    if (p.frameSet == S.frame) return;
+    if (p.frameSet == S.frame) return true;
     p.frameSet = S.frame;
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     const glm::vec3 toLight = -kLightDir;
     glUniform3fv(p.toLight, 1, glm::value_ptr(toLight));
     glUniform3fv(p.eye, 1, glm::value_ptr(eye));
     glUniform1i(p.tex, 0);
+    return true;
 }
 
 void drawBatch(const Batch& b, const glm::mat4& viewProj, const glm::vec3& eye) {
     const DrawItem& it = *b.first;
     const Variant v = variantOf(it);
-    useInstProgram(v, viewProj, eye);
+    if (!useInstProgram(v, viewProj, eye)) return;
     if (v == kGrid || v == kGridTex) {
         glUniform4fv(S.inst[v].gridColor, 1, glm::value_ptr(it.material->gridColor));
         glUniform1f(S.inst[v].gridWidth, it.material->gridWidth);
@@ -627,32 +671,10 @@ bool initResources() {
     ++gContext;
     gLiveMeshes = 0;
     setMeshGpuRelease(releaseMesh);
-    S.mesh.id = link(shaders::mesh());
+    // The screen UI always draws, so its program is checked at start; the mesh programs link
+    // when first drawn with.
     S.quad.id = link(shaders::quad());
-    if (!S.mesh.id || !S.quad.id) return false;
-    for (int v = 0; v < kVariants; ++v) {
-        InstProgram& p = S.inst[v];
-        p.id = link(shaders::instanced(v));
-        if (!p.id) return false;
-        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
-        p.tex = glGetUniformLocation(p.id, "uTex");
-        p.toLight = glGetUniformLocation(p.id, "uToLight");
-        p.eye = glGetUniformLocation(p.id, "uEye");
-        p.gridColor = glGetUniformLocation(p.id, "uGridColor");
-        p.gridWidth = glGetUniformLocation(p.id, "uGridWidth");
-    }
-    auto& m = S.mesh;
-    m.viewProj = glGetUniformLocation(m.id, "uViewProj");
-    m.model = glGetUniformLocation(m.id, "uModel");
-    m.normalMat = glGetUniformLocation(m.id, "uNormalMat");
-    m.color = glGetUniformLocation(m.id, "uColor");
-    m.tex = glGetUniformLocation(m.id, "uTex");
-    m.useTex = glGetUniformLocation(m.id, "uUseTex");
-    m.mode = glGetUniformLocation(m.id, "uMode");
-    m.lightDir = glGetUniformLocation(m.id, "uLightDir");
-    m.eye = glGetUniformLocation(m.id, "uEye");
-    m.gridColor = glGetUniformLocation(m.id, "uGridColor");
-    m.gridWidth = glGetUniformLocation(m.id, "uGridWidth");
+    if (!S.quad.id) return false;
     S.quad.viewProj = glGetUniformLocation(S.quad.id, "uViewProj");
     S.quad.tex = glGetUniformLocation(S.quad.id, "uTex");
     glGenBuffers(1, &S.instVbo);
@@ -817,11 +839,11 @@ void drawFrame(int width, int height) {
             for (const Batch& b : transparentB) drawBatch(b, viewProj, eye);
             glDepthMask(GL_TRUE);
             glDisable(GL_CULL_FACE);
-        } else {
-            useProgram(S.mesh.id);
-            glUniformMatrix4fv(S.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUniform3fv(S.mesh.lightDir, 1, glm::value_ptr(kLightDir));
-            glUniform1i(S.mesh.tex, 0);
+        } else if (const MeshProgram& m = meshProgram(); m.id) {
+            useProgram(m.id);
+            glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3fv(m.lightDir, 1, glm::value_ptr(kLightDir));
+            glUniform1i(m.tex, 0);
             for (auto& it : opaque) drawItem(it, eye);
             glDepthMask(GL_FALSE);
             for (auto& it : shadows) drawItem(it, eye);

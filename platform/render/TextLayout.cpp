@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/render/GlyphSet.h"
+
 namespace pf {
 
 bool parseAnchor(const std::string& s, TextAnchor& out) {
@@ -26,29 +28,11 @@ bool parseAlignment(const std::string& s, TextAlignment& out) {
     return true;
 }
 
-namespace {
-std::vector<char32_t> decodeUtf8(const std::string& s) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-        if (n < 0 || i + static_cast<std::size_t>(n) >= s.size() + (n == 0 ? 1 : 0)) {
-            out.push_back(0xFFFD);  // stray continuation byte or cut sequence
-            ++i;
-            continue;
-        }
-        char32_t cp = n == 0 ? c : (c & (0x3F >> n));
-        for (int k = 1; k <= n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<std::size_t>(n) + 1;
-    }
-    return out;
-}
-}  // namespace
 
 TextLayout layoutText(const Font& font, const std::string& utf8, float size, TextAnchor anchor,
                       TextAlignment alignment, float lineSpacing) {
     TextLayout out;
+    font.holdText(utf8);
     const float s = size / font.lineHeight;
     const float step = size * lineSpacing;
     const Texture* atlas = font.atlas().get();
@@ -116,12 +100,13 @@ TextLayout layoutText(const Font& font, const std::string& utf8, float size, Tex
 
 const TextLayout& TextLayoutCache::get(const Font& font, const std::string& utf8, float size, TextAnchor anchor,
                                        TextAlignment alignment, float lineSpacing) {
-    relaid_ = !valid_ || &font != font_ || font.name != fontName_ || utf8 != text_ || size != size_ ||
+    relaid_ = !valid_ || &font != font_ || font.name != fontName_ || font.bakes() != bakes_ || utf8 != text_ || size != size_ ||
               anchor != anchor_ || alignment != alignment_ || lineSpacing != lineSpacing_;
     if (!relaid_) return layout_;
     layout_ = layoutText(font, utf8, size, anchor, alignment, lineSpacing);
     font_ = &font;
     fontName_ = font.name;
+    bakes_ = font.bakes();
     text_ = utf8;
     size_ = size;
     anchor_ = anchor;

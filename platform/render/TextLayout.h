@@ -31,8 +31,8 @@ struct TextLayout {
 TextLayout layoutText(const Font& font, const std::string& utf8, float size, TextAnchor anchor,
                       TextAlignment alignment, float lineSpacing = 1.0f);
 
-// The last layout of one label, made again only when its text, font, size, anchor, alignment or
-// line spacing changed, so unchanged labels cost a comparison a frame.
+// The last layout of one label, made again only when its text, font (or the font's bake),
+// size, anchor, alignment or line spacing changed, so unchanged labels cost a comparison a frame.
 class TextLayoutCache {
 public:
     // The layout for these inputs; `relaidOut()` tells whether this call made it anew.
@@ -43,6 +43,7 @@ public:
 private:
     const Font* font_ = nullptr;
     std::string fontName_;
+    std::uint32_t bakes_ = 0;
     std::string text_;
     float size_ = 0.0f, lineSpacing_ = 0.0f;
     TextAnchor anchor_ = TextAnchor::MiddleCenter;

@@ -11,6 +11,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Font.h"
+#include "platform/render/GlyphSet.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -60,19 +61,6 @@ TEST(Dictionaries, SameKeysEverywhereAndNoEmptyValues) {
     }
 }
 
-std::u32string decode(const std::string& s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<std::size_t>(n);
-    }
-    return out;
-}
-
 class DictionaryFont : public pf::test::TestWorld {};
 
 TEST_F(DictionaryFont, TheGameFontDrawsEveryCharacter) {
@@ -81,7 +69,7 @@ TEST_F(DictionaryFont, TheGameFontDrawsEveryCharacter) {
         ASSERT_TRUE(font.ok()) << font.error();
         for (auto& lang : kLanguages)
             for (auto& [k, v] : dictionary(lang))
-                for (char32_t c : decode(v))
+                for (char32_t c : pf::decodeUtf8(v))
                     EXPECT_NE(font.value()->glyph(c), nullptr)
                         << fontName << " cannot draw U+" << std::hex << static_cast<unsigned>(c) << " of " << lang;
     }
