@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,22 @@ struct QuadVertex {
 enum Variant { kLit, kLitTex, kUnlit, kUnlitTex, kGrid, kGridTex, kVariants };
 static_assert(kVariants == shaders::kInstancedVariantCount);
 
+// One texture's (and blend's) share of a quad stream.
+struct QuadRange {
+    const Texture* texture;
+    GLint first;
+    GLsizei count;
+    bool additive;
+};
+// Billboards or screen quads of a frame: uploaded once into storage kept from frame to frame,
+// then drawn range by range (a buffer re-specified or written per draw costs the driver an
+// allocation each time).
+struct QuadStream {
+    GLuint vao = 0, vbo = 0;
+    GLsizeiptr capacity = 0;
+    std::vector<QuadRange> ranges;
+};
+
 struct InstProgram {
     GLuint id = 0;
     bool tried = false;
@@ -74,18 +91,18 @@ struct MergedVertex {
     glm::vec4 color;
 };
 
-// Batches of this many instances or more of a small mesh go out as one plain draw of their
-// vertices moved on the CPU: llvmpipe runs its vertex stage, and allocates, once per instance.
-constexpr std::size_t kMergeFrom = 4;
+// Stretches of two or more small meshes that look alike (one mesh or several) go out as one
+// plain draw of their vertices moved on the CPU: llvmpipe runs its vertex stage, and allocates,
+// once per instance and at least twice per draw.
+constexpr std::size_t kMergeFrom = 2;
 constexpr std::size_t kMergeVerticesUpTo = 256;
 
 struct State {
     MeshProgram mesh;
     QuadProgram quad;
     InstProgram inst[kVariants];
-    GLuint quadVao = 0, quadVbo = 0;
-    GLsizeiptr quadCapacity = 0, quadUsed = -1;  // bytes; -1: orphan the stream buffer before use
-    std::vector<QuadVertex> quadVerts;
+    QuadStream particleQuads, uiQuads;
+    std::vector<QuadVertex> quadVerts;  // quads pushed and not yet drawn
     GLuint instVbo = 0;
     GLsizeiptr instCapacity = 0;
     std::vector<Instance> instances;
@@ -352,14 +369,19 @@ Variant variantOf(const DrawItem& it) {
 // rasteriser's work per triangle is what limits a board of pieces on llvmpipe.
 bool cullable(const DrawItem& it) { return it.mesh->closed && glm::determinant(glm::mat3(it.model)) > 0.0f; }
 
-// Items of one batch share everything but their matrix and colour.
-bool sameBatch(const DrawItem& a, const DrawItem& b) {
-    if (a.mesh != b.mesh || variantOf(a) != variantOf(b) || textureOf(a) != textureOf(b)) return false;
+// Everything a draw fixes but the mesh: program variant, texture, culling and grid look.
+bool sameLook(const DrawItem& a, const DrawItem& b) {
+    if (variantOf(a) != variantOf(b) || textureOf(a) != textureOf(b)) return false;
     if (cullable(a) != cullable(b)) return false;
     if (a.mode == Shader::Grid)
         return a.material->gridColor == b.material->gridColor && a.material->gridWidth == b.material->gridWidth;
     return true;
 }
+
+// Items of one instanced batch share everything but their matrix and colour.
+bool sameBatch(const DrawItem& a, const DrawItem& b) { return a.mesh == b.mesh && sameLook(a, b); }
+
+bool smallMesh(const DrawItem& it) { return it.mesh->vertices.size() <= kMergeVerticesUpTo; }
 
 Instance instanceOf(const DrawItem& it) {
     Instance in;
@@ -379,38 +401,68 @@ struct Batch {
     std::size_t indexCount = 0;
 };
 
-bool mergeable(const Batch& b) {
-    return b.count >= kMergeFrom && b.first->mesh->vertices.size() <= kMergeVerticesUpTo;
-}
-
-// Appends the batch's instances as world-space vertices and indices.
-void mergeBatch(Batch& b) {
-    const Mesh& m = *b.first->mesh;
-    b.merged = true;
-    b.firstIndex = S.mergedIndices.size();
-    b.indexCount = m.indices.size() * b.count;
-    for (std::size_t k = 0; k < b.count; ++k) {
-        const Instance& in = S.instances[b.instance + k];
-        const glm::mat4 model(in.model[0], in.model[1], in.model[2], in.model[3]);
-        const glm::mat3 nm(in.normal[0], in.normal[1], in.normal[2]);
+// Appends items [first, last) as world-space vertices and indices of one merged batch, in their
+// order (a stretch of transparent items blends as it would one by one).
+Batch mergeItems(const std::vector<DrawItem>& items, std::size_t first, std::size_t last) {
+    Batch b{&items[first], 0, last - first, true, S.mergedIndices.size(), 0};
+    for (std::size_t k = first; k < last; ++k) {
+        const DrawItem& it = items[k];
+        const glm::mat3 nm = normalMatrix(it.model);
+        const glm::vec4 color = it.material->color;
         const auto base = static_cast<std::uint32_t>(S.mergedVerts.size());
-        for (const Vertex& v : m.vertices)
-            S.mergedVerts.push_back({glm::vec3(model * glm::vec4(v.position, 1.0f)), nm * v.normal, v.uv, in.color});
-        for (std::uint32_t i : m.indices) S.mergedIndices.push_back(base + i);
+        for (const Vertex& v : it.mesh->vertices)
+            S.mergedVerts.push_back({glm::vec3(it.model * glm::vec4(v.position, 1.0f)), nm * v.normal, v.uv, color});
+        for (std::uint32_t i : it.mesh->indices) S.mergedIndices.push_back(base + i);
+        b.indexCount += it.mesh->indices.size();
     }
+    return b;
 }
 
-// Groups runs of consecutive items that can share a draw, appending their instances.
+// Groups consecutive items into draws: a stretch of small meshes that look alike merged into
+// one, otherwise runs of one mesh instanced.
 void batchRuns(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
     for (std::size_t i = 0; i < items.size();) {
         std::size_t j = i + 1;
+        if (smallMesh(items[i]))
+            while (j < items.size() && smallMesh(items[j]) && sameLook(items[i], items[j])) ++j;
+        if (j - i >= kMergeFrom) {
+            out.push_back(mergeItems(items, i, j));
+            i = j;
+            continue;
+        }
+        j = i + 1;
         while (j < items.size() && sameBatch(items[i], items[j])) ++j;
         out.push_back({&items[i], S.instances.size(), j - i});
         for (std::size_t k = i; k < j; ++k) S.instances.push_back(instanceOf(items[k]));
-        if (mergeable(out.back())) mergeBatch(out.back());
         i = j;
     }
 }
+
+// A stretch of transparent items drawn together, and the screen boxes they cover: each of its
+// first members its own (a crosshair's two lines cover two thin boxes, not the square around
+// them), the rest in the last box.
+struct TransparentGroup {
+    std::size_t look;  // an item of the group: the look every member shares
+    bool mergeable;
+    int boxes = 0;
+    std::array<glm::vec4, 4> box{};  // lo.x, lo.y, hi.x, hi.y
+
+    void add(const glm::vec4& b) {
+        if (boxes < static_cast<int>(box.size())) {
+            box[static_cast<std::size_t>(boxes++)] = b;
+            return;
+        }
+        glm::vec4& last = box.back();
+        last = {std::min(last.x, b.x), std::min(last.y, b.y), std::max(last.z, b.z), std::max(last.w, b.w)};
+    }
+    bool covers(const glm::vec4& b) const {
+        for (int k = 0; k < boxes; ++k) {
+            const glm::vec4& o = box[static_cast<std::size_t>(k)];
+            if (b.x < o.z && o.x < b.z && b.y < o.w && o.y < b.w) return true;
+        }
+        return false;
+    }
+};
 
 struct UiItem {
     float z;
@@ -423,17 +475,11 @@ struct UiItem {
 struct FrameLists {
     std::vector<DrawItem> opaque, shadows, transparent;
     std::vector<Batch> opaqueB, shadowB, transparentB;
+    std::vector<TransparentGroup> groups;
+    std::vector<std::size_t> groupOf;  // by item seq
     std::vector<UiItem> ui;
 } F;
 
-void uploadInstances() {
-    const auto bytes = static_cast<GLsizeiptr>(S.instances.size() * sizeof(Instance));
-    glBindBuffer(GL_ARRAY_BUFFER, S.instVbo);
-    // Orphan the old storage (no wait on last frame's draws); grow only when it is too small.
-    if (bytes > S.instCapacity) S.instCapacity = std::max<GLsizeiptr>(bytes + bytes / 2, 64 * sizeof(Instance));
-    glBufferData(GL_ARRAY_BUFFER, S.instCapacity, nullptr, GL_STREAM_DRAW);
-    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, S.instances.data());
-}
 
 // Writes data into a buffer kept from frame to frame; new storage only when it must grow (new
 // storage every frame is a fresh allocation of the driver's, megabytes for a big board).
@@ -443,6 +489,13 @@ void fillBuffer(GLenum target, GLsizeiptr& capacity, const void* data, GLsizeipt
         glBufferData(target, capacity, nullptr, GL_DYNAMIC_DRAW);
     }
     if (bytes > 0) glBufferSubData(target, 0, bytes, data);
+}
+
+void uploadInstances() {
+    if (S.instances.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, S.instVbo);
+    fillBuffer(GL_ARRAY_BUFFER, S.instCapacity, S.instances.data(),
+               static_cast<GLsizeiptr>(S.instances.size() * sizeof(Instance)));
 }
 
 void uploadMerged() {
@@ -518,26 +571,36 @@ void pushQuad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const 
     S.quadVerts.push_back({d, {uv0.x, uv0.y}, col});
 }
 
-void flushQuads(const Texture& tex) {
-    if (S.quadVerts.empty()) return;
-    bindTexture(tex);
-    glBindVertexArray(S.quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, S.quadVbo);
-    // Appends to one stream buffer per frame; earlier draws keep their ranges. A full buffer is
-    // re-specified larger (the driver keeps the old storage for draws still queued).
-    const auto bytes = static_cast<GLsizeiptr>(S.quadVerts.size() * sizeof(QuadVertex));
-    if (S.quadUsed < 0 || S.quadUsed + bytes > S.quadCapacity) {
-        if (bytes > S.quadCapacity - std::max<GLsizeiptr>(S.quadUsed, 0))
-            S.quadCapacity = std::max<GLsizeiptr>(2 * bytes + S.quadCapacity, 4096 * sizeof(QuadVertex));
-        glBufferData(GL_ARRAY_BUFFER, S.quadCapacity, nullptr, GL_STREAM_DRAW);
-        S.quadUsed = 0;
+// The quads pushed since the stream's last range draw with this texture and blend (in the last
+// range's draw when it has the same).
+void closeRange(QuadStream& st, const Texture& tex, bool additive = false) {
+    const GLint first = st.ranges.empty() ? 0 : st.ranges.back().first + st.ranges.back().count;
+    const auto count = static_cast<GLsizei>(S.quadVerts.size()) - first;
+    if (count <= 0) return;
+    if (!st.ranges.empty() && st.ranges.back().texture == &tex && st.ranges.back().additive == additive && gInstancing)
+        st.ranges.back().count += count;
+    else
+        st.ranges.push_back({&tex, first, count, additive});
+}
+
+void drawRanges(QuadStream& st) {
+    if (!st.ranges.empty()) {
+        glBindVertexArray(st.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
+        fillBuffer(GL_ARRAY_BUFFER, st.capacity, S.quadVerts.data(),
+                   static_cast<GLsizeiptr>(S.quadVerts.size() * sizeof(QuadVertex)));
+        bool additive = false;
+        for (const QuadRange& r : st.ranges) {
+            if (r.additive != additive) glBlendFunc(GL_SRC_ALPHA, r.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            additive = r.additive;
+            bindTexture(*r.texture);
+            glDrawArrays(GL_TRIANGLES, r.first, r.count);
+            ++gCounters.drawCalls;
+            gCounters.triangles += static_cast<int>(r.count / 3);
+        }
+        if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, S.quadUsed, bytes, S.quadVerts.data());
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(S.quadUsed / static_cast<GLsizeiptr>(sizeof(QuadVertex))),
-                 static_cast<GLsizei>(S.quadVerts.size()));
-    S.quadUsed += bytes;
-    ++gCounters.drawCalls;
-    gCounters.triangles += static_cast<int>(S.quadVerts.size() / 3);
+    st.ranges.clear();
     S.quadVerts.clear();
 }
 
@@ -568,18 +631,14 @@ void drawParticles(const glm::mat4& viewProj, const Camera& cam) {
             pushQuad(p.position - rx - uy, p.position + rx - uy, p.position + rx + uy, p.position - rx + uy, {0, 0},
                      {1, 1}, col);
         }
-        if (e->additive)
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         const Texture* tex = e->texture.get();
         if (!tex) {
             if (!S.spark) S.spark = loadTexture("@spark").value();
             tex = S.spark.get();
         }
-        flushQuads(*tex);
+        closeRange(S.particleQuads, *tex, e->additive);
     }
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawRanges(S.particleQuads);
     glDepthMask(GL_TRUE);
 }
 
@@ -601,7 +660,7 @@ void drawScreenUi(int width, int height) {
     // Neighbours with the same texture go out together; the order of the quads stays the same.
     const Texture* pending = nullptr;
     auto use = [&](const Texture& t) {
-        if (pending && (pending != &t || !gInstancing)) flushQuads(*pending);
+        if (pending && (pending != &t || !gInstancing)) closeRange(S.uiQuads, *pending);
         pending = &t;
     };
     for (const UiItem& it : items) {
@@ -626,23 +685,60 @@ void drawScreenUi(int width, int height) {
             pushQuad({o.x + q.min.x, o.y + q.min.y, 0}, {o.x + q.max.x, o.y + q.min.y, 0},
                      {o.x + q.max.x, o.y + q.max.y, 0}, {o.x + q.min.x, o.y + q.max.y, 0}, q.uvMin, q.uvMax, st.color);
     }
-    if (pending) flushQuads(*pending);
+    if (pending) closeRange(S.uiQuads, *pending);
+    drawRanges(S.uiQuads);
     glEnable(GL_DEPTH_TEST);
 }
 
+// Transparent items come back to front, which scatters items that look alike (piece shadows
+// between a crosshair's lines and the gadgets) into a draw each. An item may join an earlier
+// stretch of its look when nothing drawn since covers any of its screen box: blending is then
+// the same pixel for pixel, and the stretch goes out as one merged draw.
+void groupTransparent(std::vector<DrawItem>& items, const Camera& cam, glm::vec2 screen) {
+    number(items);
+    auto& groups = F.groups;
+    auto& groupOf = F.groupOf;
+    groups.clear();
+    groupOf.assign(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        const Camera::BoxOnScreen b = cam.boxOnScreen(it.model, it.mesh->boundsMin, it.mesh->boundsMax, screen);
+        // Partly behind the eye: its box says nothing, so it stays in place.
+        const glm::vec4 box = b.inFront ? glm::vec4(b.lo, b.hi) : glm::vec4(-1e30f, -1e30f, 1e30f, 1e30f);
+        const bool mergeable = b.inFront && smallMesh(it);
+        std::size_t join = groups.size();  // none
+        for (std::size_t g = groups.size(); mergeable && g-- > 0;) {
+            const TransparentGroup& t = groups[g];
+            if (t.mergeable && sameLook(items[t.look], it)) {
+                join = g;
+                break;
+            }
+            if (t.covers(box)) break;  // drawn over it
+        }
+        if (join == groups.size()) groups.push_back({i, mergeable});
+        groups[join].add(box);
+        groupOf[it.seq] = join;
+    }
+    std::sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+        return groupOf[a.seq] != groupOf[b.seq] ? groupOf[a.seq] < groupOf[b.seq] : a.seq < b.seq;
+    });
+}
+
 // Opaque batches: the board's grid last so that pieces on it fill first and hide its pixels from
-// the (costlier) grid shading; within a batch near instances first for the same reason.
+// the (costlier) grid shading; items of one look side by side, so that their small meshes merge
+// into one draw; within a batch near instances first, again to spare pixels.
 void sortOpaque(std::vector<DrawItem>& items) {
     number(items);
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         const bool ga = a.mode == Shader::Grid, gb = b.mode == Shader::Grid;
         if (ga != gb) return gb;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (cullable(a) != cullable(b)) return cullable(a);
         const Variant va = variantOf(a), vb = variantOf(b);
         if (va != vb) return va < vb;
         const Texture *ta = textureOf(a), *tb = textureOf(b);
         if (ta != tb) return ta < tb;
+        if (smallMesh(a) != smallMesh(b)) return smallMesh(a);
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.material != b.material) return a.material < b.material;
         if (a.depth != b.depth) return a.depth < b.depth;
         return a.seq < b.seq;
@@ -688,13 +784,15 @@ bool initResources() {
     floatAttrib(1, 3, sizeof(MergedVertex), offsetof(MergedVertex, normal));
     floatAttrib(2, 2, sizeof(MergedVertex), offsetof(MergedVertex, uv));
     floatAttrib(10, 4, sizeof(MergedVertex), offsetof(MergedVertex, color));
-    glGenVertexArrays(1, &S.quadVao);
-    glGenBuffers(1, &S.quadVbo);
-    glBindVertexArray(S.quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, S.quadVbo);
-    floatAttrib(0, 3, sizeof(QuadVertex), offsetof(QuadVertex, pos));
-    floatAttrib(1, 2, sizeof(QuadVertex), offsetof(QuadVertex, uv));
-    floatAttrib(2, 4, sizeof(QuadVertex), offsetof(QuadVertex, color));
+    for (QuadStream* st : {&S.particleQuads, &S.uiQuads}) {
+        glGenVertexArrays(1, &st->vao);
+        glGenBuffers(1, &st->vbo);
+        glBindVertexArray(st->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, st->vbo);
+        floatAttrib(0, 3, sizeof(QuadVertex), offsetof(QuadVertex, pos));
+        floatAttrib(1, 2, sizeof(QuadVertex), offsetof(QuadVertex, uv));
+        floatAttrib(2, 4, sizeof(QuadVertex), offsetof(QuadVertex, color));
+    }
     glBindVertexArray(0);
     return true;
 }
@@ -708,8 +806,10 @@ void releaseResources() {
     const GLuint merged[] = {S.mergedVbo, S.mergedEbo};
     glDeleteBuffers(2, merged);
     if (S.mergedVao) glDeleteVertexArrays(1, &S.mergedVao);
-    if (S.quadVbo) glDeleteBuffers(1, &S.quadVbo);
-    if (S.quadVao) glDeleteVertexArrays(1, &S.quadVao);
+    for (const QuadStream* st : {&S.particleQuads, &S.uiQuads}) {
+        if (st->vbo) glDeleteBuffers(1, &st->vbo);
+        if (st->vao) glDeleteVertexArrays(1, &st->vao);
+    }
     S = State{};
     // The names of meshes still alive die with the context.
     setMeshGpuRelease(nullptr);
@@ -724,7 +824,6 @@ void drawFrame(int width, int height) {
     // Another context user (the GUI back end) may have changed these since the last frame.
     S.program = 0;
     S.boundTex = 0;
-    S.quadUsed = -1;  // the first flush of the frame takes fresh storage
     glViewport(0, 0, width, height);
     Camera* cam = Camera::main();
     const Color bg = cam ? cam->backgroundColor : Color(0, 0, 0, 1);
@@ -817,6 +916,7 @@ void drawFrame(int width, int height) {
         std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
             return a.depth != b.depth ? a.depth > b.depth : a.seq < b.seq;
         });
+        if (gInstancing) groupTransparent(transparent, *cam, {static_cast<float>(width), static_cast<float>(height)});
 
         if (gInstancing) {
             sortOpaque(opaque);

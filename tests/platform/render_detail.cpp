@@ -30,6 +30,17 @@ std::string row(const std::string& shape, int n, float z, const std::string& sca
     return R"({"objects": [)" + objs + "]}";
 }
 
+// A scene of the camera and the given objects.
+std::string sceneOf(const std::string& objects) {
+    return R"({"objects": [{"name": "cam", "tag": "MainCamera", "camera": {"fov": 50}}, )" + objects + "]}";
+}
+
+// A quad of a material at x, z, facing the camera.
+std::string quadAt(const std::string& name, const std::string& material, float x, float z) {
+    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", 0, " + std::to_string(z) +
+           R"(], "mesh": {"shape": "quad", "material": "materials/)" + material + R"(.json"}})";
+}
+
 TEST_F(RenderDetail, FarPiecesDrawCoarseAndManyGoOutInOneDraw) {
     if (!render::hasContext()) GTEST_SKIP() << "no GL context on this machine";
     struct Case {
@@ -49,6 +60,20 @@ TEST_F(RenderDetail, FarPiecesDrawCoarseAndManyGoOutInOneDraw) {
         {"box", row("box", 1, 10), 12, 1},
         {"sheet", row("box", 1, 10, "[1.1, 0.002, 1.1]"), 2, 1},
         {"thin slab", row("box", 1, 10, "[1.1, 0.05, 1.1]"), 12, 1},
+        // Small meshes of one look, one of each: one merged draw.
+        {"box and cylinder", sceneOf(R"({"name": "b", "position": [-1, 0, 10], "mesh": {"shape": "box"}},
+                                        {"name": "c", "position": [1, 0, 10], "mesh": {"shape": "cylinder"}})"),
+         12 + 128, 1},
+        // Transparent quads back to front: shadow, crosshair, shadow. The crosshair beside them
+        // covers neither, so the shadows share a draw; in front of the far one it keeps them apart.
+        {"transparent looks side by side",
+         sceneOf(quadAt("s1", "shadow", -3, 12) + ", " + quadAt("x", "crosshair", 3, 11) + ", " +
+                 quadAt("s2", "shadow", -3, 10)),
+         6, 2},
+        {"transparent looks over each other",
+         sceneOf(quadAt("s1", "shadow", -3, 12) + ", " + quadAt("x", "crosshair", -3, 11) + ", " +
+                 quadAt("s2", "shadow", -3, 10)),
+         6, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
