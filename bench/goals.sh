@@ -95,6 +95,25 @@ for n in 40 200 1000; do
 done
 [ "$windowed" = 1 ] || echo "(no DISPLAY: windowed figures skipped; run under xvfb-run)"
 
+# The driver's floor: a bare GL program with the game's window and context drawing T triangles
+# in one draw a frame. What any program pays here; the game's rows above read against it.
+FLOOR="$BUILD/bench/pf_gl_floor"
+if [ "$windowed" = 1 ] && [ -x "$FLOOR" ]; then
+    floor_run() {
+        rm -f "$WORK/count"
+        PF_ALLOC_OUT="$WORK/count" LD_PRELOAD="$SHIM" "$FLOOR" "$1" "$2" >/dev/null 2>&1
+        tail -n 1 "$WORK/count"
+    }
+    for t in 0 5000 20000 50000; do
+        # Start-up varies by some hundred allocations run to run: a long difference.
+        a=$(floor_run "$t" 200)
+        b=$(floor_run "$t" 2200)
+        read -r fa fm < <(awk -v a="${a%% *}" -v b="${b%% *}" -v kib="${b##* }" 'BEGIN { printf "%.1f %.1f\n", (b - a) / 2000.0, kib / 1024.0 }')
+        [ "$t" = 5000 ] && printf "%-34s %9.1f MiB    (driver floor)\n" "bare GL window drawing, peak" "$fm"
+        printf "%-34s %9.1f        (driver floor)\n" "bare GL, $t triangles allocs/frame" "$fa"
+    done
+fi
+
 # Start-up: --version and every level's first frame, interleaved round by round.
 ms() {
     local t0 t1

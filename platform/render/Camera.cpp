@@ -53,14 +53,22 @@ glm::mat4 Camera::viewMatrix() const {
     return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(cameraToWorld(*this));
 }
 
-Camera::BoxOnScreen Camera::boxOnScreen(const glm::mat4& model, const glm::vec3& lo, const glm::vec3& hi,
-                                        glm::vec2 screen) const {
+Camera::Projector Camera::projector(glm::vec2 screen) const {
+    return {projectionMatrix() * viewMatrix(), glm::inverse(cameraToWorld(*this)), screen};
+}
+
+Camera::BoxOnScreen Camera::Projector::box(const glm::mat4& model, const glm::vec3& lo, const glm::vec3& hi) const {
     BoxOnScreen out;
     out.lo = glm::vec2(1e30f);
     out.hi = glm::vec2(-1e30f);
+    const glm::mat4 clipOf = viewProj * model, localOf = toLocal * model;
     for (int c = 0; c < 8; ++c) {
-        const glm::vec3 corner{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z};
-        const glm::vec3 v = worldToViewportPoint(glm::vec3(model * glm::vec4(corner, 1.0f)));
+        const glm::vec4 corner{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z, 1.0f};
+        // As worldToViewportPoint: x, y from 0 to 1 from the bottom-left, z the distance in front.
+        const glm::vec4 clip = clipOf * corner;
+        const float z = (localOf * corner).z;
+        const glm::vec2 ndc = clip.w == 0.0f ? glm::vec2(0.0f) : glm::vec2(clip) / clip.w;
+        const glm::vec3 v{(ndc.x + 1.0f) * 0.5f, (ndc.y + 1.0f) * 0.5f, z};
         out.inFront = out.inFront && v.z > 0.0f;
         out.inView = out.inView && v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
         const glm::vec2 p{v.x * screen.x, (1.0f - v.y) * screen.y};
@@ -68,6 +76,11 @@ Camera::BoxOnScreen Camera::boxOnScreen(const glm::mat4& model, const glm::vec3&
         out.hi = glm::max(out.hi, p);
     }
     return out;
+}
+
+Camera::BoxOnScreen Camera::boxOnScreen(const glm::mat4& model, const glm::vec3& lo, const glm::vec3& hi,
+                                        glm::vec2 screen) const {
+    return projector(screen).box(model, lo, hi);
 }
 
 glm::vec3 Camera::worldToViewportPoint(const glm::vec3& world) const {

@@ -50,6 +50,13 @@ public:
         bool inFront = true, inView = true;
     };
     BoxOnScreen boxOnScreen(const glm::mat4& model, const glm::vec3& lo, const glm::vec3& hi, glm::vec2 screen) const;
+    // The camera's matrices taken once, for many boxes in one frame.
+    struct Projector {
+        glm::mat4 viewProj, toLocal;
+        glm::vec2 screen;
+        BoxOnScreen box(const glm::mat4& model, const glm::vec3& lo, const glm::vec3& hi) const;
+    };
+    Projector projector(glm::vec2 screen) const;
 
     static void reflect(TypeBuilder<Camera>& t);
 

@@ -96,6 +96,8 @@ struct MergedVertex {
 // once per instance and at least twice per draw.
 constexpr std::size_t kMergeFrom = 2;
 constexpr std::size_t kMergeVerticesUpTo = 256;
+// How many earlier draws a transparent item may move past to join one of its look.
+constexpr std::size_t kLookBack = 32;
 
 struct State {
     MeshProgram mesh;
@@ -695,6 +697,7 @@ void drawScreenUi(int width, int height) {
 // stretch of its look when nothing drawn since covers any of its screen box: blending is then
 // the same pixel for pixel, and the stretch goes out as one merged draw.
 void groupTransparent(std::vector<DrawItem>& items, const Camera& cam, glm::vec2 screen) {
+    const Camera::Projector proj = cam.projector(screen);
     number(items);
     auto& groups = F.groups;
     auto& groupOf = F.groupOf;
@@ -702,12 +705,14 @@ void groupTransparent(std::vector<DrawItem>& items, const Camera& cam, glm::vec2
     groupOf.assign(items.size(), 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
-        const Camera::BoxOnScreen b = cam.boxOnScreen(it.model, it.mesh->boundsMin, it.mesh->boundsMax, screen);
+        const Camera::BoxOnScreen b = proj.box(it.model, it.mesh->boundsMin, it.mesh->boundsMax);
         // Partly behind the eye: its box says nothing, so it stays in place.
         const glm::vec4 box = b.inFront ? glm::vec4(b.lo, b.hi) : glm::vec4(-1e30f, -1e30f, 1e30f, 1e30f);
         const bool mergeable = b.inFront && smallMesh(it);
+        // Looking back a bounded way keeps a frame of many interleaved looks linear.
         std::size_t join = groups.size();  // none
-        for (std::size_t g = groups.size(); mergeable && g-- > 0;) {
+        const std::size_t stop = groups.size() > kLookBack ? groups.size() - kLookBack : 0;
+        for (std::size_t g = groups.size(); mergeable && g-- > stop;) {
             const TransparentGroup& t = groups[g];
             if (t.mergeable && sameLook(items[t.look], it)) {
                 join = g;
