@@ -482,7 +482,6 @@ struct FrameLists {
     std::vector<UiItem> ui;
 } F;
 
-
 // Writes data into a buffer kept from frame to frame; new storage only when it must grow (new
 // storage every frame is a fresh allocation of the driver's, megabytes for a big board).
 void fillBuffer(GLenum target, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes) {
