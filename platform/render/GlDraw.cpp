@@ -173,40 +173,34 @@ GLuint link(const shaders::Source& source) {
 // shading variants, and the one-at-a-time program draws only with instancing off, so the rest
 // are never compiled (and headless screenshots compile only what they show). A program that does
 // not link is tried once; its draws are skipped with the error logged.
-MeshProgram& meshProgram() {
-    MeshProgram& m = S.mesh;
-    if (m.tried) return m;
-    m.tried = true;
-    m.id = link(shaders::mesh());
-    if (!m.id) return m;
-    m.viewProj = glGetUniformLocation(m.id, "uViewProj");
-    m.model = glGetUniformLocation(m.id, "uModel");
-    m.normalMat = glGetUniformLocation(m.id, "uNormalMat");
-    m.color = glGetUniformLocation(m.id, "uColor");
-    m.tex = glGetUniformLocation(m.id, "uTex");
-    m.useTex = glGetUniformLocation(m.id, "uUseTex");
-    m.mode = glGetUniformLocation(m.id, "uMode");
-    m.lightDir = glGetUniformLocation(m.id, "uLightDir");
-    m.eye = glGetUniformLocation(m.id, "uEye");
-    m.gridColor = glGetUniformLocation(m.id, "uGridColor");
-    m.gridWidth = glGetUniformLocation(m.id, "uGridWidth");
-    return m;
-}
+// A uniform a program's draws set, and where its location is kept.
+template <class Program>
+struct Uniform {
+    const char* name;
+    GLint Program::*location;
+};
+constexpr Uniform<MeshProgram> kMeshUniforms[] = {
+    {"uViewProj", &MeshProgram::viewProj}, {"uModel", &MeshProgram::model},     {"uNormalMat", &MeshProgram::normalMat},
+    {"uColor", &MeshProgram::color},       {"uTex", &MeshProgram::tex},         {"uUseTex", &MeshProgram::useTex},
+    {"uMode", &MeshProgram::mode},         {"uLightDir", &MeshProgram::lightDir}, {"uEye", &MeshProgram::eye},
+    {"uGridColor", &MeshProgram::gridColor}, {"uGridWidth", &MeshProgram::gridWidth}};
+constexpr Uniform<InstProgram> kInstUniforms[] = {
+    {"uViewProj", &InstProgram::viewProj}, {"uTex", &InstProgram::tex},
+    {"uToLight", &InstProgram::toLight},   {"uEye", &InstProgram::eye},
+    {"uGridColor", &InstProgram::gridColor}, {"uGridWidth", &InstProgram::gridWidth}};
 
-InstProgram& instProgram(Variant v) {
-    InstProgram& p = S.inst[v];
+template <class Program, std::size_t N>
+Program& linkOnce(Program& p, const shaders::Source& source, const Uniform<Program> (&uniforms)[N]) {
     if (p.tried) return p;
     p.tried = true;
-    p.id = link(shaders::instanced(v));
-    if (!p.id) return p;
-    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
-    p.tex = glGetUniformLocation(p.id, "uTex");
-    p.toLight = glGetUniformLocation(p.id, "uToLight");
-    p.eye = glGetUniformLocation(p.id, "uEye");
-    p.gridColor = glGetUniformLocation(p.id, "uGridColor");
-    p.gridWidth = glGetUniformLocation(p.id, "uGridWidth");
+    p.id = link(source);
+    if (p.id)
+        for (const Uniform<Program>& u : uniforms) p.*u.location = glGetUniformLocation(p.id, u.name);
     return p;
 }
+
+MeshProgram& meshProgram() { return linkOnce(S.mesh, shaders::mesh(), kMeshUniforms); }
+InstProgram& instProgram(Variant v) { return linkOnce(S.inst[v], shaders::instanced(v), kInstUniforms); }
 
 // Kept in the state (not in statics) so that a new context never sees names of an old one.
 const Texture& whiteTexture() {
