@@ -3,7 +3,9 @@
  * in one draw a frame, with one trivial program, for F frames. goals.sh runs it beside the game
  * under the malloc counter, so the game's figures can be read against what any GL program pays
  * on this driver (with llvmpipe: its LLVM code, and a heap block per few hundred triangles).
- * Usage: pf_gl_floor TRIANGLES FRAMES */
+ * VARYINGS (0 to 8) vec4 values go from the vertex to the fragment stage, as the game's shading
+ * passes its normal, world position and colour.
+ * Usage: pf_gl_floor TRIANGLES FRAMES [VARYINGS] */
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <stdio.h>
@@ -11,7 +13,8 @@
 
 int main(int argc, char** argv) {
     const int triangles = argc > 1 ? atoi(argv[1]) : 0, frames = argc > 2 ? atoi(argv[2]) : 100;
-    if (triangles < 0 || frames < 0 || SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    const int varyings = argc > 3 ? atoi(argv[3]) : 0;
+    if (triangles < 0 || frames < 0 || varyings < 0 || varyings > 8 || SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -19,11 +22,21 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_Window* w = SDL_CreateWindow("floor", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
     if (!w || !SDL_GL_CreateContext(w)) return 1;
-    const char* vs = "#version 330 core\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
-    const char* fs = "#version 330 core\nout vec4 o;\nuniform vec4 c;\nvoid main() { o = c; }\n";
+    char vs[1024], fs[1024];
+    snprintf(vs, sizeof vs,
+             "#version 330 core\nlayout(location = 0) in vec2 p;\n#define N %d\n#if N > 0\nout vec4 v[N];\n#endif\n"
+             "void main() {\n#if N > 0\n for (int i = 0; i < N; ++i) v[i] = vec4(p, float(i), 1.0);\n#endif\n"
+             " gl_Position = vec4(p, 0.0, 1.0);\n}\n",
+             varyings);
+    snprintf(fs, sizeof fs,
+             "#version 330 core\nout vec4 o;\nuniform vec4 c;\n#define N %d\n#if N > 0\nin vec4 v[N];\n#endif\n"
+             "void main() {\n o = c;\n#if N > 0\n for (int i = 0; i < N; ++i) o += v[i] * 0.001;\n#endif\n}\n",
+             varyings);
+    const char* vsp = vs;
+    const char* fsp = fs;
     GLuint prog = glCreateProgram(), v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(v, 1, &vs, NULL);
-    glShaderSource(f, 1, &fs, NULL);
+    glShaderSource(v, 1, &vsp, NULL);
+    glShaderSource(f, 1, &fsp, NULL);
     glCompileShader(v);
     glCompileShader(f);
     glAttachShader(prog, v);

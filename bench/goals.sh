@@ -101,16 +101,18 @@ FLOOR="$BUILD/bench/pf_gl_floor"
 if [ "$windowed" = 1 ] && [ -x "$FLOOR" ]; then
     floor_run() {
         rm -f "$WORK/count"
-        PF_ALLOC_OUT="$WORK/count" LD_PRELOAD="$SHIM" "$FLOOR" "$1" "$2" >/dev/null 2>&1
+        PF_ALLOC_OUT="$WORK/count" LD_PRELOAD="$SHIM" "$FLOOR" "$1" "$2" "$3" >/dev/null 2>&1
         tail -n 1 "$WORK/count"
     }
-    for t in 0 5000 20000 50000; do
+    # TRIANGLES:VARYINGS; the game's lit pieces pass a normal, a world position and a colour.
+    for tv in 0:0 5000:0 20000:0 50000:0 50000:4; do
+        t=${tv%%:*} v=${tv##*:}
         # Start-up varies by some hundred allocations run to run: a long difference.
-        a=$(floor_run "$t" 200)
-        b=$(floor_run "$t" 2200)
+        a=$(floor_run "$t" 200 "$v")
+        b=$(floor_run "$t" 2200 "$v")
         read -r fa fm < <(awk -v a="${a%% *}" -v b="${b%% *}" -v kib="${b##* }" 'BEGIN { printf "%.1f %.1f\n", (b - a) / 2000.0, kib / 1024.0 }')
         [ "$t" = 5000 ] && printf "%-34s %9.1f MiB    (driver floor)\n" "bare GL window drawing, peak" "$fm"
-        printf "%-34s %9.1f        (driver floor)\n" "bare GL, $t triangles allocs/frame" "$fa"
+        printf "%-34s %9.1f        (driver floor)\n" "bare GL allocs/frame, $t tris $v var" "$fa"
     done
 fi
 
