@@ -107,6 +107,7 @@ private:
         state_.assign(numGlyphs_, 0);
         vertices_.assign(numGlyphs_, 0);
         boxes_.assign(numGlyphs_, Box{});
+        boxed_.assign(numGlyphs_, 0);
         for (std::size_t g = 0; g < numGlyphs_; ++g)
             if (Status s = checkGlyph(g, 0); !s) return Error{"glyph " + std::to_string(g) + ": " + s.error()};
         return {};
@@ -175,7 +176,7 @@ private:
             if (vertices_[part] > 0) {
                 // stb_truetype stores each moved point in 16 bits again, and a point moved past
                 // them is undefined behaviour. A linear map of a box has its extremes at the corners.
-                const Box& in = boxes_[part];
+                const Box in = boxOf(part);
                 const double sx = std::sqrt(a * a + b * b), sy = std::sqrt(c * c + d * d);
                 for (const double x : {in.x0, in.x1})
                     for (const double y : {in.y0, in.y1}) {
@@ -188,26 +189,31 @@ private:
             more = flags & 32;
         }
         boxes_[g] = box;
+        boxed_[g] = 1;
         vertices_[g] = total;
         state_[g] = 2;
         return {};
     }
 
-    Status checkSimple(std::size_t g, const Table& t, int contours) {
+    // Reads a simple glyph's contour ends and point flags and where its x and y coordinates
+    // start, checking that all of them lie inside the glyph; the flags go into flags_ only when
+    // asked (runs of a repeated flag are sized at once). Returns the last point's flag in last.
+    Status readPoints(const Table& t, int contours, bool keepFlags, std::size_t& xs, std::size_t& ys,
+                      std::uint8_t& lastFlag, std::size_t& lastStart) {
         std::size_t p = 10 + 2 * static_cast<std::size_t>(contours);
         if (p + 2 > t.len) return Error{"its contour ends run past the glyph"};
         long last = -1;
-        std::vector<std::size_t> starts{0};
+        lastStart = 0;
         for (int c = 0; c < contours; ++c) {
             const long end = r_.u16(t.off + 10 + 2 * static_cast<std::size_t>(c));
             if (end <= last) return Error{"contour ends out of order"};
+            lastStart = static_cast<std::size_t>(last + 1);
             last = end;
-            starts.push_back(static_cast<std::size_t>(end) + 1);
         }
-        starts.pop_back();
         const std::size_t n = static_cast<std::size_t>(last) + 1;
         p += 2 + r_.u16(t.off + p);
-        std::vector<std::uint8_t> flags(n);
+        if (keepFlags) flags_.resize(n);
+        std::size_t xBytes = 0, yBytes = 0;
         for (std::size_t i = 0; i < n;) {
             if (p >= t.len) return Error{"its point flags run past the glyph"};
             const std::uint8_t f = r_.u8(t.off + p++);
@@ -216,18 +222,46 @@ private:
                 if (p >= t.len) return Error{"its point flags run past the glyph"};
                 repeat = r_.u8(t.off + p++);
             }
-            for (std::size_t k = 0; k <= repeat && i < n; ++k) flags[i++] = f;
+            const std::size_t points = std::min(repeat + 1, n - i);
+            xBytes += points * ((f & 2) ? 1 : (f & 16) ? 0 : 2);
+            yBytes += points * ((f & 4) ? 1 : (f & 32) ? 0 : 2);
+            if (keepFlags) std::fill_n(flags_.begin() + static_cast<std::ptrdiff_t>(i), points, f);
+            i += points;
+            lastFlag = f;
         }
-        const std::size_t xs = p;
-        for (std::uint8_t f : flags) p += (f & 2) ? 1 : (f & 16) ? 0 : 2;
-        const std::size_t ys = p;
-        for (std::uint8_t f : flags) p += (f & 4) ? 1 : (f & 32) ? 0 : 2;
-        if (p > t.len) return Error{"its point coordinates run past the glyph"};
-        // The coordinates as stb_truetype sums them (32 bits) and keeps them (16 bits).
+        xs = p;
+        ys = p + xBytes;
+        if (ys + yBytes > t.len) return Error{"its point coordinates run past the glyph"};
+        return {};
+    }
+
+    // Sums of at most 65,536 16-bit steps stay inside 32 bits, so a simple glyph's coordinates
+    // need walking only for the range a composite moves them through (boxOf).
+    Status checkSimple(std::size_t g, const Table& t, int contours) {
+        std::size_t xs = 0, ys = 0, lastStart = 0;
+        std::uint8_t lastFlag = 0;
+        if (Status s = readPoints(t, contours, false, xs, ys, lastFlag, lastStart); !s) return s;
+        const std::size_t n = static_cast<std::size_t>(r_.u16(t.off + 10 + 2 * static_cast<std::size_t>(contours - 1))) + 1;
+        // A contour opening on an off-curve last point makes stb_truetype read one point too far.
+        if (!(lastFlag & 1) && lastStart == n - 1) return Error{"a last contour of one off-curve point"};
+        vertices_[g] = static_cast<long long>(n) + 2 * contours;
+        state_[g] = 2;
+        return {};
+    }
+
+    // The range of a checked glyph's coordinates as stb_truetype sums them (32 bits) and keeps
+    // them (16 bits); a composite's is made when it is checked.
+    const Box& boxOf(std::size_t g) {
+        if (boxed_[g]) return boxes_[g];
+        boxed_[g] = 1;
+        const Table t = glyphs_[g];
+        std::size_t xs = 0, ys = 0, lastStart = 0;
+        std::uint8_t lastFlag = 0;
+        if (!readPoints(t, r_.s16(t.off), true, xs, ys, lastFlag, lastStart)) return boxes_[g];  // checked: cannot fail
         Box box;
         auto walk = [&](std::size_t q, std::uint8_t shortBit, std::uint8_t sameBit, double& lo, double& hi) {
             std::int64_t v = 0;
-            for (std::uint8_t f : flags) {
+            for (std::uint8_t f : flags_) {
                 if (f & shortBit) {
                     const int delta = r_.u8(t.off + q++);
                     v += (f & sameBit) ? delta : -delta;
@@ -235,21 +269,15 @@ private:
                     v += r_.s16(t.off + q);
                     q += 2;
                 }
-                if (v > INT32_MAX || v < INT32_MIN) return false;
                 const double kept = static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xffff));
                 lo = std::min(lo, kept);
                 hi = std::max(hi, kept);
             }
-            return true;
         };
-        if (!walk(xs, 2, 16, box.x0, box.x1) || !walk(ys, 4, 32, box.y0, box.y1))
-            return Error{"its point coordinates add up past 32 bits"};
+        walk(xs, 2, 16, box.x0, box.x1);
+        walk(ys, 4, 32, box.y0, box.y1);
         boxes_[g] = box;
-        // A contour opening on an off-curve last point makes stb_truetype read one point too far.
-        if (!(flags[n - 1] & 1) && starts.back() == n - 1) return Error{"a last contour of one off-curve point"};
-        vertices_[g] = static_cast<long long>(n) + 2 * contours;
-        state_[g] = 2;
-        return {};
+        return boxes_[g];
     }
 
     // The character map stb_truetype picks (the last Unicode one), looked up as it looks it up.
@@ -369,6 +397,8 @@ private:
     std::vector<int> state_;  // 0 unchecked, 1 being checked (composites), 2 good
     std::vector<long long> vertices_;
     std::vector<Box> boxes_;
+    std::vector<std::uint8_t> boxed_;  // boxes_[g] made (simple glyphs only when a composite asks)
+    std::vector<std::uint8_t> flags_;  // the points' flags of the simple glyph boxOf reads
     std::uint64_t end_ = 0;
 };
 
