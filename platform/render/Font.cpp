@@ -16,6 +16,23 @@
 
 namespace pf {
 
+namespace render {
+namespace {
+// The blocks a TrueType font may bake: Latin (with the accents of the shipped languages), Greek
+// and Cyrillic; other characters draw as '?'.
+struct Span {
+    char32_t first, count;
+};
+constexpr Span kSpans[] = {{32, 95}, {160, 224}, {0x370, 0x90}, {0x400, 0x100}, {0x2010, 0x20}, {0x20AC, 1}};
+
+bool inSpans(char32_t c) {
+    for (const Span& s : kSpans)
+        if (c >= s.first && c < s.first + s.count) return true;
+    return false;
+}
+}  // namespace
+}  // namespace render
+
 void Font::bake(const std::function<void(Font&)>& how) const {
     bakedAt_ = glyphs::generation();
     ++bakes_;
@@ -33,8 +50,9 @@ const Glyph* Font::glyph(char32_t c) const {
     ensureBuilt();
     auto it = glyphs_.find(c);
     if (it != glyphs_.end()) return &it->second;
-    if (!rebake_) return nullptr;
-    // A character the font cannot draw stays missing without a bake per call.
+    // Only characters of the blocks a TrueType font bakes can come with a bake; one the font
+    // lacks stays missing without a bake per call.
+    if (!rebake_ || !render::inSpans(c)) return nullptr;
     glyphs::reserve(c);
     if (bakedAt_ == glyphs::generation()) return nullptr;
     bake(rebake_);
@@ -47,7 +65,7 @@ void Font::holdText(std::string_view utf8) const {
     if (!rebake_) return;
     bool missing = false;
     forEachCodePoint(utf8, [&](char32_t c) {
-        if (c < 0x80 || glyphs_.count(c)) return;
+        if (c < 0x80 || glyphs_.count(c) || !render::inSpans(c)) return;
         glyphs::reserve(c);
         missing = true;
     });
@@ -83,19 +101,6 @@ std::string fontPath(const std::string& name) {
     const std::string base = std::filesystem::path(name).filename().string();
     const std::string sys = kSystemFonts + base;
     return std::filesystem::exists(sys) ? sys : "";
-}
-
-// The blocks a TrueType font may bake: Latin (with the accents of the shipped languages), Greek
-// and Cyrillic; other characters draw as '?'.
-struct Span {
-    char32_t first, count;
-};
-constexpr Span kSpans[] = {{32, 95}, {160, 224}, {0x370, 0x90}, {0x400, 0x100}, {0x2010, 0x20}, {0x20AC, 1}};
-
-bool inSpans(char32_t c) {
-    for (const Span& s : kSpans)
-        if (c >= s.first && c < s.first + s.count) return true;
-    return false;
 }
 
 // Packs the glyph set's characters of kSpans into one alpha atlas (one channel: a quarter of

@@ -74,9 +74,9 @@ TEST_F(FontBake, ACharacterNewToTheRunIsBakedWhenAskedForAndStaleLayoutsAreMadeA
     other.get(f, "B", 1.0f, TextAnchor::MiddleCenter, TextAlignment::Center);
     EXPECT_FALSE(other.relaidOut());
 
-    // A character outside the blocks fonts bake (Armenian) is asked for again without a bake.
-    EXPECT_EQ(f.glyph(0x0531), nullptr);
+    // A character outside the blocks fonts bake (Armenian) never comes with a bake.
     const std::uint32_t afterMissing = f.bakes();
+    EXPECT_EQ(f.glyph(0x0531), nullptr);
     EXPECT_EQ(f.glyph(0x0531), nullptr);
     layoutText(f, "\xD4\xB1", 1.0f, TextAnchor::MiddleCenter, TextAlignment::Center);
     EXPECT_EQ(f.bakes(), afterMissing);
