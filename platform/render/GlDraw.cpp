@@ -17,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GlyphSet.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/ScreenImage.h"
@@ -843,9 +844,6 @@ void drawFrame(int width, int height) {
         glFrontFace(glm::determinant(viewProj) > 0.0f ? GL_CW : GL_CCW);
         const glm::vec3 eye = cam->object().transform().position();
         std::vector<DrawItem>&opaque = F.opaque, &shadows = F.shadows, &transparent = F.transparent;
-        opaque.clear();
-        shadows.clear();
-        transparent.clear();
         auto depthOf = [&](const glm::mat4& model) { return -(view * model[3]).z; };
         // A text's backing plate, a little behind the block so it is drawn first.
         auto addBacking = [&](TextMesh& t, const glm::mat4& model) {
@@ -869,46 +867,55 @@ void drawFrame(int width, int height) {
                                       glm::length(glm::vec3(model[2])) * e.z});
             return r * focal / std::max(std::abs((viewProj * model[3]).w), 1e-4f);
         };
-        for (MeshRenderer* r : world().live<MeshRenderer>()) {
-            if (!r->enabled()) continue;
-            const Object& o = r->object();
-            const glm::mat4 model = modelOf(o);
-            Material* mat = r->drawMaterial();
-            TextMesh* tm = o.get<TextMesh>();
-            std::shared_ptr<const Mesh> mesh = tm ? tm->glyphMesh() : r->mesh();
-            if (mesh && mesh->coarse && pixelsOf(*mesh, model) < kCoarseBelowPixels) mesh = mesh->coarse;
-            if (mesh && mesh->sheet && isSheet(model)) mesh = mesh->sheet;
-            DrawItem it{std::move(mesh), mat, nullptr, model, depthOf(model), mat->shader};
-            if (!it.mesh || it.mesh->indices.empty()) continue;
-            if (tm) {
-                addBacking(*tm, model);
-                Font* f = tm->currentFont();
-                it.texture = f && f->atlas() ? f->atlas().get() : nullptr;
-                if (it.mode == Shader::Lit || it.mode == Shader::Grid) it.mode = Shader::Text;
+        // A text with a character new to the run bakes its font again, which moves the glyphs of
+        // texts gathered before it: the gather runs again then (the set grows once per character).
+        for (int pass = 0; pass < 4; ++pass) {
+            const std::uint32_t glyphsAt = glyphs::generation();
+            opaque.clear();
+            shadows.clear();
+            transparent.clear();
+            for (MeshRenderer* r : world().live<MeshRenderer>()) {
+                if (!r->enabled()) continue;
+                const Object& o = r->object();
+                const glm::mat4 model = modelOf(o);
+                Material* mat = r->drawMaterial();
+                TextMesh* tm = o.get<TextMesh>();
+                std::shared_ptr<const Mesh> mesh = tm ? tm->glyphMesh() : r->mesh();
+                if (mesh && mesh->coarse && pixelsOf(*mesh, model) < kCoarseBelowPixels) mesh = mesh->coarse;
+                if (mesh && mesh->sheet && isSheet(model)) mesh = mesh->sheet;
+                DrawItem it{std::move(mesh), mat, nullptr, model, depthOf(model), mat->shader};
+                if (!it.mesh || it.mesh->indices.empty()) continue;
+                if (tm) {
+                    addBacking(*tm, model);
+                    Font* f = tm->currentFont();
+                    it.texture = f && f->atlas() ? f->atlas().get() : nullptr;
+                    if (it.mode == Shader::Lit || it.mode == Shader::Grid) it.mode = Shader::Text;
+                }
+                (mat->transparent || tm || mat->color.a < 0.999f ? transparent : opaque).push_back(it);
+                if (r->castShadow) {
+                    // A soft blob flat under the foot of the mesh's bounds, a little wider than it.
+                    const glm::vec3 bmin = it.mesh->boundsMin, bmax = it.mesh->boundsMax;
+                    const glm::vec3 foot = glm::vec3(model * glm::vec4((bmin.x + bmax.x) * 0.5f, bmin.y, (bmin.z + bmax.z) * 0.5f, 1));
+                    const float w = glm::length(glm::vec3(model[0])) * (bmax.x - bmin.x) * 1.7f;
+                    const float d = glm::length(glm::vec3(model[2])) * (bmax.z - bmin.z) * 1.7f;
+                    glm::mat4 sm = glm::translate(glm::mat4(1), foot + glm::vec3(0, 0.005f, 0)) *
+                                   glm::rotate(glm::mat4(1), glm::radians(90.0f), glm::vec3(1, 0, 0)) *
+                                   glm::scale(glm::mat4(1), glm::vec3(w, d, 1));
+                    if (!S.shadowQuad) S.shadowQuad = loadMesh("quad").value();
+                    shadows.push_back({S.shadowQuad, blobMaterial().get(), nullptr, sm, depthOf(sm), Shader::Unlit});
+                }
             }
-            (mat->transparent || tm || mat->color.a < 0.999f ? transparent : opaque).push_back(it);
-            if (r->castShadow) {
-                // A soft blob flat under the foot of the mesh's bounds, a little wider than it.
-                const glm::vec3 bmin = it.mesh->boundsMin, bmax = it.mesh->boundsMax;
-                const glm::vec3 foot = glm::vec3(model * glm::vec4((bmin.x + bmax.x) * 0.5f, bmin.y, (bmin.z + bmax.z) * 0.5f, 1));
-                const float w = glm::length(glm::vec3(model[0])) * (bmax.x - bmin.x) * 1.7f;
-                const float d = glm::length(glm::vec3(model[2])) * (bmax.z - bmin.z) * 1.7f;
-                glm::mat4 sm = glm::translate(glm::mat4(1), foot + glm::vec3(0, 0.005f, 0)) *
-                               glm::rotate(glm::mat4(1), glm::radians(90.0f), glm::vec3(1, 0, 0)) *
-                               glm::scale(glm::mat4(1), glm::vec3(w, d, 1));
-                if (!S.shadowQuad) S.shadowQuad = loadMesh("quad").value();
-                shadows.push_back({S.shadowQuad, blobMaterial().get(), nullptr, sm, depthOf(sm), Shader::Unlit});
+            for (TextMesh* t : world().live<TextMesh>()) {
+                if (!t->enabled() || t->object().get<MeshRenderer>()) continue;
+                const glm::mat4 model = modelOf(t->object());
+                Font* f = t->currentFont();
+                DrawItem it{t->glyphMesh(), t->ownMaterial(), f && f->atlas() ? f->atlas().get() : nullptr, model,
+                            depthOf(model), Shader::Text};
+                if (!it.mesh || it.mesh->indices.empty()) continue;
+                addBacking(*t, model);
+                transparent.push_back(it);
             }
-        }
-        for (TextMesh* t : world().live<TextMesh>()) {
-            if (!t->enabled() || t->object().get<MeshRenderer>()) continue;
-            const glm::mat4 model = modelOf(t->object());
-            Font* f = t->currentFont();
-            DrawItem it{t->glyphMesh(), t->ownMaterial(), f && f->atlas() ? f->atlas().get() : nullptr, model,
-                        depthOf(model), Shader::Text};
-            if (!it.mesh || it.mesh->indices.empty()) continue;
-            addBacking(*t, model);
-            transparent.push_back(it);
+            if (glyphs::generation() == glyphsAt) break;
         }
         number(transparent);
         std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {

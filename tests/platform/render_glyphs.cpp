@@ -9,6 +9,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/GlyphSet.h"
 #include "platform/render/TextLayout.h"
+#include "tests/support/Png.h"
 #include "tests/support/TestWorld.h"
 
 namespace pf {
@@ -91,6 +92,28 @@ TEST_F(FontBake, ACharacterNewToTheRunIsBakedWhenAskedForAndStaleLayoutsAreMadeA
         EXPECT_LE(q.uvMax.x, 1.0f);
         EXPECT_LE(q.uvMax.y, 1.0f);
     }
+}
+
+// "BOARD" is gathered before a text whose characters are new to the run (in no dictionary) bakes
+// the font again: drawn with the rectangles of the old atlas it would show other glyphs. The same
+// texts in the other order (the bake first) are the picture it must match.
+TEST(FontFrame, TextsGatheredBeforeABakeDrawWithTheNewAtlas) {
+    auto shot = [](int scene, std::string& skip) {
+        const std::string out = test::tempDir() + "/texts" + std::to_string(scene) + ".png";
+        auto r = test::runGame({"--headless", "--content", test::fixture("render_glyphs"), "--scene",
+                                std::to_string(scene), "--frames", "1", "--size", "480x270", "--screenshot", out},
+                               false);
+        if (r.status == 2 && r.output.find("GL context") != std::string::npos) skip = r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
+        return test::readPng(out);
+    };
+    std::string skip;
+    const test::Image asciiFirst = shot(0, skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    const test::Image bakeFirst = shot(1, skip);
+    ASSERT_EQ(asciiFirst.px.size(), bakeFirst.px.size());
+    ASSERT_FALSE(asciiFirst.px.empty());
+    EXPECT_EQ(test::comparePixels(asciiFirst, bakeFirst, 24).far, 0) << "pixels drawn otherwise";
 }
 
 }  // namespace
