@@ -653,6 +653,12 @@ void drawScreenUi(int width, int height) {
     // Larger depth first, so nearer labels cover farther ones.
     number(items);
     std::sort(items.begin(), items.end(), [](const UiItem& a, const UiItem& b) { return a.z != b.z ? a.z > b.z : a.seq < b.seq; });
+    auto fontOf = [](const ScreenText& st) { return st.font ? st.font.get() : defaultFont().get(); };
+    // Every label's characters are in its font before any quad is pushed: a bake for one label
+    // would move the glyphs of the labels pushed before it (the quads draw after them all).
+    for (const UiItem& it : items)
+        if (it.text)
+            if (const Font* f = fontOf(*it.text)) f->holdText(it.text->text);
     // Neighbours with the same texture go out together; the order of the quads stays the same.
     const Texture* pending = nullptr;
     auto use = [&](const Texture& t) {
@@ -668,7 +674,7 @@ void drawScreenUi(int width, int height) {
             continue;
         }
         ScreenText& st = *it.text;
-        Font* f = st.font ? st.font.get() : defaultFont().get();
+        Font* f = fontOf(st);
         if (!f || !f->atlas()) continue;
         use(*f->atlas());
         TextAnchor a = TextAnchor::MiddleCenter;

@@ -94,9 +94,10 @@ TEST_F(FontBake, ACharacterNewToTheRunIsBakedWhenAskedForAndStaleLayoutsAreMadeA
     }
 }
 
-// "BOARD" is gathered before a text whose characters are new to the run (in no dictionary) bakes
-// the font again: drawn with the rectangles of the old atlas it would show other glyphs. The same
-// texts in the other order (the bake first) are the picture it must match.
+// "BOARD" goes to the frame before a text whose characters are new to the run (in no dictionary)
+// bakes the font again: drawn with the rectangles of the old atlas it would show other glyphs. The
+// same texts in the other order (the bake first) are the picture it must match; 3D texts and
+// screen labels alike.
 TEST(FontFrame, TextsGatheredBeforeABakeDrawWithTheNewAtlas) {
     auto shot = [](int scene, std::string& skip) {
         const std::string out = test::tempDir() + "/texts" + std::to_string(scene) + ".png";
@@ -107,13 +108,20 @@ TEST(FontFrame, TextsGatheredBeforeABakeDrawWithTheNewAtlas) {
         EXPECT_EQ(r.status, 0) << r.output;
         return test::readPng(out);
     };
-    std::string skip;
-    const test::Image asciiFirst = shot(0, skip);
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    const test::Image bakeFirst = shot(1, skip);
-    ASSERT_EQ(asciiFirst.px.size(), bakeFirst.px.size());
-    ASSERT_FALSE(asciiFirst.px.empty());
-    EXPECT_EQ(test::comparePixels(asciiFirst, bakeFirst, 24).far, 0) << "pixels drawn otherwise";
+    const struct {
+        const char* what;
+        int asciiFirst, bakeFirst;
+    } cases[] = {{"3D texts", 0, 1}, {"screen labels", 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string skip;
+        const test::Image asciiFirst = shot(c.asciiFirst, skip);
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        const test::Image bakeFirst = shot(c.bakeFirst, skip);
+        ASSERT_EQ(asciiFirst.px.size(), bakeFirst.px.size());
+        ASSERT_FALSE(asciiFirst.px.empty());
+        EXPECT_EQ(test::comparePixels(asciiFirst, bakeFirst, 24).far, 0) << "pixels drawn otherwise";
+    }
 }
 
 }  // namespace
