@@ -190,18 +190,21 @@ constexpr Uniform<InstProgram> kInstUniforms[] = {
     {"uToLight", &InstProgram::toLight},   {"uEye", &InstProgram::eye},
     {"uGridColor", &InstProgram::gridColor}, {"uGridWidth", &InstProgram::gridWidth}};
 
-template <class Program, std::size_t N>
-Program& linkOnce(Program& p, const shaders::Source& source, const Uniform<Program> (&uniforms)[N]) {
+// The source is made only for the one link: draws ask for their program every time.
+template <class Program, class MakeSource, std::size_t N>
+Program& linkOnce(Program& p, MakeSource source, const Uniform<Program> (&uniforms)[N]) {
     if (p.tried) return p;
     p.tried = true;
-    p.id = link(source);
+    p.id = link(source());
     if (p.id)
         for (const Uniform<Program>& u : uniforms) p.*u.location = glGetUniformLocation(p.id, u.name);
     return p;
 }
 
-MeshProgram& meshProgram() { return linkOnce(S.mesh, shaders::mesh(), kMeshUniforms); }
-InstProgram& instProgram(Variant v) { return linkOnce(S.inst[v], shaders::instanced(v), kInstUniforms); }
+MeshProgram& meshProgram() { return linkOnce(S.mesh, [] { return shaders::mesh(); }, kMeshUniforms); }
+InstProgram& instProgram(Variant v) {
+    return linkOnce(S.inst[v], [v] { return shaders::instanced(v); }, kInstUniforms);
+}
 
 // Kept in the state (not in statics) so that a new context never sees names of an old one.
 const Texture& whiteTexture() {
@@ -653,7 +656,13 @@ void drawScreenUi(int width, int height) {
     // Larger depth first, so nearer labels cover farther ones.
     number(items);
     std::sort(items.begin(), items.end(), [](const UiItem& a, const UiItem& b) { return a.z != b.z ? a.z > b.z : a.seq < b.seq; });
-    auto fontOf = [](const ScreenText& st) { return st.font ? st.font.get() : defaultFont().get(); };
+    // The default font is looked up once a frame, only when a label has none of its own.
+    std::shared_ptr<Font> fallback;
+    auto fontOf = [&](const ScreenText& st) {
+        if (st.font) return st.font.get();
+        if (!fallback) fallback = defaultFont();
+        return fallback.get();
+    };
     // Every label's characters are in its font before any quad is pushed: a bake for one label
     // would move the glyphs of the labels pushed before it (the quads draw after them all).
     for (const UiItem& it : items)
