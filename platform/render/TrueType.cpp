@@ -197,7 +197,8 @@ private:
 
     // Reads a simple glyph's contour ends and point flags and where its x and y coordinates
     // start, checking that all of them lie inside the glyph; the flags go into flags_ only when
-    // asked (runs of a repeated flag are sized at once). Returns the last point's flag in last.
+    // asked (runs of a repeated flag are sized at once); also the last point's flag and the first
+    // point of the last contour.
     Status readPoints(const Table& t, int contours, bool keepFlags, std::size_t& xs, std::size_t& ys,
                       std::uint8_t& lastFlag, std::size_t& lastStart) {
         std::size_t p = 10 + 2 * static_cast<std::size_t>(contours);
