@@ -40,6 +40,7 @@ struct MeshProgram {
 };
 struct QuadProgram {
     GLuint id = 0;
+    bool tried = false;
     GLint viewProj, tex;
 };
 
@@ -117,7 +118,7 @@ struct State {
     GLuint boundTex = 0;
     GLuint program = 0;
     std::shared_ptr<Texture> white, spark;
-    std::shared_ptr<const Mesh> shadowQuad;
+    std::shared_ptr<const Mesh> unitQuad;
     std::shared_ptr<Material> blob;
 } S;
 
@@ -189,6 +190,7 @@ constexpr Uniform<InstProgram> kInstUniforms[] = {
     {"uViewProj", &InstProgram::viewProj}, {"uTex", &InstProgram::tex},
     {"uToLight", &InstProgram::toLight},   {"uEye", &InstProgram::eye},
     {"uGridColor", &InstProgram::gridColor}, {"uGridWidth", &InstProgram::gridWidth}};
+constexpr Uniform<QuadProgram> kQuadUniforms[] = {{"uViewProj", &QuadProgram::viewProj}, {"uTex", &QuadProgram::tex}};
 
 // The source is made only for the one link: draws ask for their program every time.
 template <class Program, class MakeSource, std::size_t N>
@@ -211,6 +213,15 @@ const Texture& whiteTexture() {
     if (!S.white) S.white = loadTexture("@white").value();
     return *S.white;
 }
+
+// The unit quad that blob shadows and text backing plates are drawn with.
+const std::shared_ptr<const Mesh>& quadMesh() {
+    if (!S.unitQuad) S.unitQuad = loadMesh("quad").value();
+    return S.unitQuad;
+}
+
+// The atlas a text draws from, or none.
+const Texture* atlasOf(const Font* f) { return f && f->atlas() ? f->atlas().get() : nullptr; }
 
 void useProgram(GLuint id) {
     if (S.program == id) return;
@@ -783,10 +794,7 @@ bool initResources() {
     setMeshGpuRelease(releaseMesh);
     // The screen UI always draws, so its program is checked at start; the mesh programs link
     // when first drawn with.
-    S.quad.id = link(shaders::quad());
-    if (!S.quad.id) return false;
-    S.quad.viewProj = glGetUniformLocation(S.quad.id, "uViewProj");
-    S.quad.tex = glGetUniformLocation(S.quad.id, "uTex");
+    if (!linkOnce(S.quad, [] { return shaders::quad(); }, kQuadUniforms).id) return false;
     glGenBuffers(1, &S.instVbo);
     glGenVertexArrays(1, &S.mergedVao);
     glGenBuffers(1, &S.mergedVbo);
@@ -870,8 +878,7 @@ void drawFrame(int width, int height) {
             const glm::vec2 size = l.max - l.min + glm::vec2(2.0f * margin);
             const glm::mat4 pm = model * glm::translate(glm::mat4(1), glm::vec3(centre, 0.02f * t.characterSize)) *
                                  glm::scale(glm::mat4(1), glm::vec3(size, 1.0f));
-            if (!S.shadowQuad) S.shadowQuad = loadMesh("quad").value();
-            transparent.push_back({S.shadowQuad, t.backingMaterial(bg), nullptr, pm, depthOf(pm), Shader::Unlit});
+            transparent.push_back({quadMesh(), t.backingMaterial(bg), nullptr, pm, depthOf(pm), Shader::Unlit});
         };
         // Pixels per world unit at clip w = 1 (a perspective divides by the distance, an
         // orthographic projection keeps w at 1).
@@ -902,8 +909,7 @@ void drawFrame(int width, int height) {
                 if (!it.mesh || it.mesh->indices.empty()) continue;
                 if (tm) {
                     addBacking(*tm, model);
-                    Font* f = tm->currentFont();
-                    it.texture = f && f->atlas() ? f->atlas().get() : nullptr;
+                    it.texture = atlasOf(tm->currentFont());
                     if (it.mode == Shader::Lit || it.mode == Shader::Grid) it.mode = Shader::Text;
                 }
                 (mat->transparent || tm || mat->color.a < 0.999f ? transparent : opaque).push_back(it);
@@ -916,16 +922,14 @@ void drawFrame(int width, int height) {
                     glm::mat4 sm = glm::translate(glm::mat4(1), foot + glm::vec3(0, 0.005f, 0)) *
                                    glm::rotate(glm::mat4(1), glm::radians(90.0f), glm::vec3(1, 0, 0)) *
                                    glm::scale(glm::mat4(1), glm::vec3(w, d, 1));
-                    if (!S.shadowQuad) S.shadowQuad = loadMesh("quad").value();
-                    shadows.push_back({S.shadowQuad, blobMaterial().get(), nullptr, sm, depthOf(sm), Shader::Unlit});
+                    shadows.push_back({quadMesh(), blobMaterial().get(), nullptr, sm, depthOf(sm), Shader::Unlit});
                 }
             }
             for (TextMesh* t : world().live<TextMesh>()) {
                 if (!t->enabled() || t->object().get<MeshRenderer>()) continue;
                 const glm::mat4 model = modelOf(t->object());
-                Font* f = t->currentFont();
-                DrawItem it{t->glyphMesh(), t->ownMaterial(), f && f->atlas() ? f->atlas().get() : nullptr, model,
-                            depthOf(model), Shader::Text};
+                DrawItem it{t->glyphMesh(), t->ownMaterial(), atlasOf(t->currentFont()), model, depthOf(model),
+                            Shader::Text};
                 if (!it.mesh || it.mesh->indices.empty()) continue;
                 addBacking(*t, model);
                 transparent.push_back(it);
