@@ -581,11 +581,7 @@ Status SceneManager::loadBuildList() {
                          " whole numbers, one per scene"};
         for (std::size_t i = 0; i < p.size(); ++i) {
             // A par of 0 or a fraction could never be met with whole bombs; a level holds at most 99.
-            const json& v = p[i];
-            const bool whole = v.is_number_integer() &&
-                               (v.is_number_unsigned() ? v.get<std::uint64_t>() <= 99
-                                                       : v.get<std::int64_t>() >= 1 && v.get<std::int64_t>() <= 99);
-            if (!whole || v.get<std::int64_t>() < 1)
+            if (!integerIn(p[i], 1, 99))
                 return Error{path + ": par[" + std::to_string(i) + "]: expected a whole number from 1 to 99"};
             pars.push_back(p[i].get<int>());
         }
