@@ -164,16 +164,10 @@ void js_uiSliding::DrawLevelControlButton(pf::Gui& gui) {
     pf::Rect random = SlotRect(landscape ? 8.5f : 7.25f, landscape, W, H);
     // On a short landscape screen slot 8.5 reaches into the restart button below it.
     if (landscape) random.y = std::min(random.y, js_UiRestart::ButtonRect(true, W, H).y - 0.01f * H - random.h);
-    const char* style = hud::IconStyle(gui);
-    auto button = [&](const pf::Rect& rect, const char* text, const std::string& label) {
-        const bool pressed = gui.button(rect, text, style);
-        hud::HoverLabel(gui, rect, label);
-        return pressed;
-    };
-    if (button(random, "?", _textRandomLevel)) LRL();
-    if (button(SlotRect(landscape ? 1.0f : 0.0f, landscape, W, H), "<", _textPreviousLevels))
+    if (hud::IconButton(gui, random, "?", _textRandomLevel)) LRL();
+    if (hud::IconButton(gui, SlotRect(landscape ? 1.0f : 0.0f, landscape, W, H), "<", _textPreviousLevels))
         sliderIndex = PreviousPage(sliderIndex);
-    if (button(SlotRect(landscape ? 7.0f : 6.0f, landscape, W, H), ">", _textNextLevels))
+    if (hud::IconButton(gui, SlotRect(landscape ? 7.0f : 6.0f, landscape, W, H), ">", _textNextLevels))
         sliderIndex = NextPage(sliderIndex, levelCount);
 }
 
@@ -186,8 +180,7 @@ void js_uiSliding::DrawLevelButton(pf::Gui& gui, int index) {
     bool pressed = false;
     if (b.text == "X") {
         // A locked level: the padlock of the icon font, in the skin's colour.
-        pressed = gui.button(rect, b.text, hud::IconStyle(gui));
-        hud::HoverLabel(gui, rect, _textLockedLevel);
+        pressed = hud::IconButton(gui, rect, b.text.c_str(), _textLockedLevel);
     } else if (gui.skin()) {
         pf::Color& normal = gui.skin()->button().normal.textColor;
         const pf::Color before = normal;

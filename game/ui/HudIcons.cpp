@@ -54,4 +54,10 @@ void HoverLabel(pf::Gui& gui, const pf::Rect& button, const std::string& text) {
     gui.labelOnTop(HoverLabelRect(button, w, h, W, H), label, style);
 }
 
+bool IconButton(pf::Gui& gui, const pf::Rect& rect, const char* text, const std::string& label) {
+    const bool pressed = gui.button(rect, text, IconStyle(gui));
+    HoverLabel(gui, rect, label);
+    return pressed;
+}
+
 }  // namespace hud

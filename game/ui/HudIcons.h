@@ -21,4 +21,7 @@ pf::Rect HoverLabelRect(const pf::Rect& button, float labelW, float labelH, floa
 // text key, translated here) beside it, over every other widget, in the skin's "hint" style.
 void HoverLabel(pf::Gui& gui, const pf::Rect& button, const std::string& text);
 
+// An icon button with its hover label (`label`, an English text key); true when pressed.
+bool IconButton(pf::Gui& gui, const pf::Rect& rect, const char* text, const std::string& label);
+
 }  // namespace hud

@@ -87,10 +87,7 @@ void js_LevelRestart::onGui(pf::Gui& gui) {
     pf::Color& textColor = gui.skin() ? gui.skin()->style(style).normal.textColor : scratch;
     const pf::Color C = textColor;
     auto button = [&](int slot, const char* text, const std::string& label) {
-        const pf::Rect rect = ButtonRect(slot, landscape, W, H);
-        const bool pressed = gui.button(rect, text, style);
-        hud::HoverLabel(gui, rect, label);
-        return pressed;
+        return hud::IconButton(gui, ButtonRect(slot, landscape, W, H), text, label);
     };
 
     textColor = (mm && (mm->M_Mute || mm->S_Mute)) ? kGray : C;
