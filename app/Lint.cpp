@@ -164,7 +164,7 @@ void checkBoards(Report& report, Size size) {
         for (const auto& item : gui().drawList()) {
             if (!visible(item)) continue;
             const Rect& r = item.rect;
-            if (r.x < box.x + box.w && box.x < r.x + r.w && r.y < box.y + box.h && box.y < r.y + r.h)
+            if (r.overlaps(box))
                 report.add(path, "covered by the GUI " + item.kind + " \"" + item.text + "\"" + at);
         }
     });

@@ -44,8 +44,7 @@ pf::Rect js_panelBox::Place(const glm::vec4& rect, const glm::vec4& portraitRect
 }
 
 pf::Rect js_panelBox::GiveWay(const pf::Rect& text, const pf::Rect& b, float gap) {
-    const bool meet = b.x < text.x + text.w && text.x < b.x + b.w && b.y < text.y + text.h && text.y < b.y + b.h;
-    if (!meet) return text;
+    if (!b.overlaps(text)) return text;
     const float right = text.x + text.w, bottom = text.y + text.h;
     const pf::Rect parts[] = {
         {text.x, text.y, text.w, b.y - gap - text.y},                // above

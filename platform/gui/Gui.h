@@ -24,6 +24,8 @@ namespace pf {
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // pixels from the top-left of the screen
     bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+    // Whether the two share some area (touching edges do not).
+    bool overlaps(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -295,8 +295,7 @@ TEST_F(ShippedCamera, WholeBoardInViewAndClearOfTheGui) {
             for (auto& g : run.dump["gui"]) {
                 if (g["text"] == "" && g["style"] == "label") continue;  // draws nothing
                 const pf::Rect r{g["rect"][0], g["rect"][1], g["rect"][2], g["rect"][3]};
-                const bool overlaps = r.x < box.x + box.w && box.x < r.x + r.w && r.y < box.y + box.h && box.y < r.y + r.h;
-                EXPECT_FALSE(overlaps) << where << ": \"" << g["text"].get<std::string>() << "\" covers the board";
+                EXPECT_FALSE(r.overlaps(box)) << where << ": \"" << g["text"].get<std::string>() << "\" covers the board";
             }
         }
     }

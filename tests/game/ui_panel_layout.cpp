@@ -26,8 +26,7 @@ Rect rectOf(const json& w) {
     return {w["rect"][0].get<float>(), w["rect"][1].get<float>(), w["rect"][2].get<float>(), w["rect"][3].get<float>()};
 }
 bool meet(const Rect& a, const Rect& b) {
-    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
-           b.y < a.y + a.h;
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.overlaps(b);
 }
 bool inside(const Rect& in, const Rect& out) {
     constexpr float e = 0.5f;
