@@ -141,19 +141,28 @@ void rebuildAtlas() {
     dropAtlasTexture();
     io.Fonts->Clear();
     std::map<std::string, ImFont*> fonts;
+    // ImGui's font reader trusts every offset in the file: it reads the very bytes that were
+    // checked (not the file again), and only while the atlas is built.
+    std::vector<std::vector<unsigned char>> checkedFiles;
+    ImFontConfig config = atlasConfig();
+    config.FontDataOwnedByAtlas = false;
     for (auto& [file, f] : S().fonts) {
-        // ImGui's font reader trusts every offset in the file: it sees checked fonts only.
         ImFont* font = nullptr;
-        if (auto checked = render::readTrueType(file); !checked)
+        if (auto checked = render::readTrueType(file); !checked) {
             log::error(checked.error() + "; using ImGui's own font");
-        else
-            font = io.Fonts->AddFontFromFileTTF(file.c_str(), kAtlasPixels, &atlasConfig(), S().ranges.data());
+        } else {
+            std::vector<unsigned char>& bytes = checkedFiles.emplace_back(std::move(checked.value()));
+            font = io.Fonts->AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), kAtlasPixels, &config,
+                                                  S().ranges.data());
+        }
         if (!font) font = io.Fonts->AddFontDefault();
         fonts[file] = font;
     }
     if (fonts.empty()) io.Fonts->AddFontDefault();
     S().fonts = fonts;
     uploadAtlas();
+    // The glyphs are in the texture: the font files and configs the build read go.
+    io.Fonts->ClearInputData();
     S().atlasDirty = false;
 }
 
